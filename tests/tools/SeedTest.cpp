@@ -1,0 +1,136 @@
+#include "images/Base64.h"
+#include "seed/DemoCatalog.h"
+#include "seed/Ean13.h"
+#include "seed/Fixture.h"
+#include "seed/SeedConnection.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mysql.h>
+#include <string>
+#include <vector>
+
+using namespace quelmora;
+
+namespace {
+
+struct Rows {
+    std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result;
+    explicit Rows(seed::SeedConnection& db, const std::string& statement)
+        : result(nullptr, mysql_free_result) {
+        if (mysql_query(db.handle(), statement.c_str()) != 0)
+            throw seed::SeedError(mysql_error(db.handle()));
+        result.reset(mysql_store_result(db.handle()));
+    }
+    MYSQL_ROW next() { return mysql_fetch_row(result.get()); }
+};
+
+bool validEan13(const std::string& code) {
+    if (code.size() != 13 || code.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 13; ++i)
+        sum += (code[static_cast<std::size_t>(i)] - '0') * (i % 2 == 0 ? 1 : 3);
+    return sum % 10 == 0;
+}
+
+QImage decodeStored(const char* text) {
+    const auto bytes = images::DecodeBase64(text ? text : "");
+    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+class DemoCatalogTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        seed::SeedConnection db;
+        seed::loadDemoCatalog(db, {.database = "demo_seed_test", .products = 600, .largePhotos = 1});
+    }
+    static void TearDownTestSuite() {
+        seed::SeedConnection db;
+        db.execute("DROP DATABASE demo_seed_test");
+    }
+    seed::SeedConnection db;
+};
+
+} // namespace
+
+TEST(Ean13, CheckDigitMatchesKnownCodes) {
+    EXPECT_EQ(seed::ean13CheckDigit("789100012345"), 4); // 7891000123454
+    EXPECT_EQ(seed::ean13CheckDigit("400638133393"), 1); // 4006381333931
+    EXPECT_TRUE(validEan13(seed::makeEan13(12, 34)));
+}
+
+TEST_F(DemoCatalogTest, EveryProductHasAValidEan13AndADescription) {
+    Rows rows(db, "SELECT ean13, descricao, Referencia FROM demo_seed_test.cadprod");
+    int count = 0;
+    while (MYSQL_ROW row = rows.next()) {
+        ++count;
+        ASSERT_TRUE(row[0] && validEan13(row[0])) << (row[0] ? row[0] : "NULL");
+        ASSERT_TRUE(row[1] && std::string(row[1]).size() > 10);
+        ASSERT_TRUE(row[2] != nullptr);
+    }
+    EXPECT_EQ(count, 600);
+}
+
+TEST_F(DemoCatalogTest, EveryStoredPictureDecodesToAPictureOfItsKind) {
+    Rows rows(db, "SELECT foto FROM demo_seed_test.fotoproduto");
+    int jpegs = 0;
+    int bmps = 0;
+    int large = 0;
+    while (MYSQL_ROW row = rows.next()) {
+        const auto bytes = images::DecodeBase64(row[0]);
+        ASSERT_GE(bytes.size(), 2u);
+        const bool isJpeg = bytes[0] == 0xFF && bytes[1] == 0xD8;
+        const bool isBmp = bytes[0] == 'B' && bytes[1] == 'M';
+        ASSERT_TRUE(isJpeg || isBmp);
+        jpegs += isJpeg;
+        bmps += isBmp;
+        const QImage image = decodeStored(row[0]);
+        ASSERT_FALSE(image.isNull());
+        large += image.width() >= 3000 && image.height() >= 2000;
+        // Image text is stored in lines of 76 characters joined by CR LF.
+        ASSERT_EQ(std::string(row[0]), images::EncodeBase64(bytes));
+    }
+    EXPECT_EQ(jpegs + bmps, 200);
+    EXPECT_GT(jpegs, bmps);
+    EXPECT_GT(bmps, 0);
+    EXPECT_EQ(large, 1);
+}
+
+TEST_F(DemoCatalogTest, SameOptionsGiveTheSameCatalogue) {
+    const std::string first =
+        db.scalar("SELECT MD5(GROUP_CONCAT(CONCAT_WS('|', codprod, descricao, ean13, foradelinha,"
+                  " excluido, revenda) ORDER BY codprod)) FROM demo_seed_test.cadprod");
+    seed::loadDemoCatalog(db, {.database = "demo_seed_test2", .products = 600, .largePhotos = 1});
+    const std::string second = db.scalar("SELECT MD5(GROUP_CONCAT(CONCAT_WS('|', codprod, descricao, ean13, "
+                                         "foradelinha, excluido, revenda) ORDER BY codprod)) FROM "
+                                         "demo_seed_test2.cadprod");
+    db.execute("DROP DATABASE demo_seed_test2");
+    EXPECT_EQ(first, second);
+}
+
+TEST(Fixture, HoldsTheRowsTheTestsNameAndKeepsAccents) {
+    seed::SeedConnection db;
+    seed::loadFixture(db);
+    EXPECT_EQ(db.scalar("SELECT descricao FROM beleza.cadprod WHERE codprod=" +
+                        std::to_string(seed::fixture::micellarWater)),
+              "ÁGUA MICELAR 100% PURA");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM beleza.fotoproduto WHERE codprod=" +
+                        std::to_string(seed::fixture::shampooTwoPictures)),
+              "2");
+    const QImage soap = decodeStored(db.scalar("SELECT foto FROM beleza.fotoproduto WHERE codprod=" +
+                                               std::to_string(seed::fixture::soapJpeg))
+                                         .c_str());
+    ASSERT_FALSE(soap.isNull());
+    const QColor centre = soap.pixelColor(soap.width() / 2, soap.height() / 2);
+    EXPECT_NEAR(centre.green(), seed::fixture::soapColour.green(), 8);
+    EXPECT_LT(centre.red(), 12);
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

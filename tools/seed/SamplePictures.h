@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+namespace quelmora::seed {
+
+// What a product picture shows: a bottle in the product's colour on a soft background.
+struct ProductLook {
+    QRgb colour;
+    QRgb background;
+    int shape; // 0 bottle, 1 jar, 2 tube, 3 lipstick
+};
+
+QImage drawProduct(const ProductLook& look, int width, int height);
+// A photo-like picture: smooth light with fine grain, so that it compresses like a real photo.
+QImage drawPhoto(std::uint32_t seed, int width, int height);
+
+std::vector<std::uint8_t> encodeJpeg(const QImage& image, int quality);
+// A 24-bit bottom-up BMP file.
+std::vector<std::uint8_t> encodeBmp(const QImage& image);
+
+} // namespace quelmora::seed
