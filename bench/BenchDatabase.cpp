@@ -1,0 +1,58 @@
+#include "BenchDatabase.h"
+
+#include "seed/DemoCatalog.h"
+#include "seed/SeedConnection.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace quelmora::bench {
+namespace {
+
+std::filesystem::path serverFolder() {
+    if (const char* folder = std::getenv("QUELMORA_BENCH_DATABASE"))
+        return folder;
+    return std::filesystem::canonical("/proc/self/exe").parent_path() / "benchdb";
+}
+
+std::string dbserver(const char* command, const std::filesystem::path& folder) {
+    // Build output and server chatter go to standard error, so that JSON on standard output stays clean.
+    return std::string("'") + QUELMORA_SOURCE_DIR + "/scripts/dbserver' " + command + " '" + folder.string() + "' 1>&2";
+}
+
+void stopServer() {
+    const std::string command = dbserver("stop", serverFolder());
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "benchmark: the private server did not stop cleanly\n");
+}
+
+bool demoCataloguePresent(seed::SeedConnection& db, int products) {
+    return db.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='beleza' AND "
+                     "table_name='fotoproduto'") == "1" &&
+           db.scalar("SELECT COUNT(*) FROM beleza.cadprod") == std::to_string(products);
+}
+
+} // namespace
+
+const std::filesystem::path& demoDatabase() {
+    static const std::filesystem::path folder = [] {
+        const std::filesystem::path dir = serverFolder();
+        if (std::system(dbserver("start", dir).c_str()) != 0)
+            throw std::runtime_error("cannot start the private server in " + dir.string());
+        std::atexit(stopServer);
+        setenv("MARIADB_HOME", dir.c_str(), 1);
+        seed::SeedConnection db;
+        const seed::DemoOptions demo;
+        if (!demoCataloguePresent(db, demo.products)) {
+            std::fprintf(stderr, "benchmark: building the demo catalogue...\n");
+            seed::loadDemoCatalog(db, demo);
+        }
+        return dir;
+    }();
+    return folder;
+}
+
+} // namespace quelmora::bench
