@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct st_mysql;
+
+namespace quelmora::catalog {
+
+struct ConnectionSettings {
+    // "localhost" reaches a local server through its socket; any other name through TCP on `port`.
+    std::string server = "localhost";
+    unsigned port = 3306;
+    std::string database = "beleza";
+    std::string user = "root";
+    std::chrono::seconds connectTimeout{15};
+    // The MySQL option file group that supplies the password (and, for a local server, the socket).
+    std::string optionGroup = "quelmora";
+};
+
+// The catalogue connection. It connects implicitly on the first opening of a query, stays open until it is
+// closed on purpose or the server is lost, and runs the before-disconnect handler before every close of an
+// open connection. Text travels as UTF-8 (utf8mb4); one statement per call.
+class Connection {
+public:
+    explicit Connection(ConnectionSettings settings = {});
+    // Closes an open connection; the before-disconnect handler runs and an error it raises is discarded.
+    // An owner that wants to see that error calls disconnect() before destroying the connection.
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const std::string& server() const noexcept { return m_settings.server; }
+    // A name different from the current one (compared exactly, case included) first closes an open
+    // connection as disconnect() does, then becomes the server of the next connect. Assigned from inside the
+    // before-disconnect handler, the name is only stored: the close under way goes on.
+    void setServer(const std::string& name);
+    void setBeforeDisconnect(std::function<void()> handler);
+
+    bool isConnected() const noexcept { return m_handle != nullptr; }
+    // Connects when closed; a failure leaves the connection closed, and the next call tries afresh.
+    void connect();
+    // Closes an open connection, running the before-disconnect handler first. If the handler raises, the
+    // connection is closed all the same and the error goes on to the caller. Does nothing when closed.
+    void disconnect();
+
+    // `text` escaped for a quoted string literal of this connection's statements (connects when needed).
+    std::string escape(std::string_view text);
+
+    // For the catalogue's own classes: the open client handle, connecting first when needed.
+    st_mysql* handle();
+    // For the catalogue's own classes: throws the handle's last error, prefixed with `context` and ": " when
+    // `context` is not empty. An error that means the server is gone closes the connection first, running the
+    // before-disconnect handler and discarding an error it raises.
+    [[noreturn]] void raiseLastError(std::string_view context);
+
+private:
+    struct Close {
+        void operator()(st_mysql* db) const noexcept;
+    };
+    void closeHandle(bool keepHandlerError);
+
+    ConnectionSettings m_settings;
+    std::function<void()> m_beforeDisconnect;
+    std::unique_ptr<st_mysql, Close> m_handle;
+    bool m_closing = false;
+};
+
+} // namespace quelmora::catalog
