@@ -52,10 +52,12 @@ public:
 
     // For the catalogue's own classes: the open client handle, connecting first when needed.
     st_mysql* handle();
-    // For the catalogue's own classes: throws the handle's last error, prefixed with `context` and ": " when
-    // `context` is not empty. An error that means the server is gone closes the connection first, running the
-    // before-disconnect handler and discarding an error it raises.
-    [[noreturn]] void raiseLastError(std::string_view context);
+    // For the catalogue's own classes: throws the client's error `code` with `message`. An error that means
+    // the server is gone or lost closes the connection first, running the before-disconnect handler and
+    // discarding an error it raises; the next use connects afresh.
+    [[noreturn]] void raiseError(unsigned code, const std::string& message);
+    // The same for the handle's last error.
+    [[noreturn]] void raiseLastError();
 
 private:
     struct Close {

@@ -32,7 +32,7 @@ public:
 
     const std::string& name() const noexcept { return m_name; }
 
-    void clearStatement() { m_statement.clear(); }
+    void clearStatement();
     void appendLine(std::string_view line);
     // The lines in the order appended, joined with CR LF.
     const std::string& statement() const noexcept { return m_statement; }
@@ -97,6 +97,7 @@ private:
     Connection& m_connection;
     std::string m_name;
     std::string m_statement;
+    bool m_hasLines = false;
     bool m_hasFixedFields;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Column> m_columns;

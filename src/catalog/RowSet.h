@@ -14,8 +14,8 @@ using RowValues = std::vector<std::optional<std::string>>;
 // The rows of a result, every cell kept in one buffer.
 class RowSet {
 public:
-    // Empties the set for rows of `columnCount` cells.
-    void reset(std::size_t columnCount);
+    // Empties the set for rows of `columnCount` cells, with room for `expectedRows` rows.
+    void reset(std::size_t columnCount, std::size_t expectedRows = 0);
     // Adds the next cell; each run of columnCount cells makes one row.
     void addCell(std::optional<std::string_view> value);
 
@@ -32,6 +32,7 @@ private:
         std::size_t size;
         bool isNull;
     };
+    // Appends the value's bytes; a replaced value's old bytes stay unused until the next reset.
     Cell store(const std::optional<std::string>& value);
 
     std::size_t m_columns = 0;

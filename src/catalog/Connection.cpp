@@ -1,0 +1,109 @@
+#include "catalog/Connection.h"
+
+#include "catalog/DatabaseError.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+namespace quelmora::catalog {
+namespace {
+
+bool meansServerGone(unsigned code) {
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+}
+
+} // namespace
+
+void Connection::Close::operator()(st_mysql* db) const noexcept {
+    mysql_close(db);
+}
+
+Connection::Connection(ConnectionSettings settings)
+    : m_settings(std::move(settings)) {}
+
+Connection::~Connection() {
+    closeHandle(false);
+}
+
+void Connection::setServer(const std::string& name) {
+    if (name == m_settings.server)
+        return;
+    if (!m_closing)
+        disconnect();
+    m_settings.server = name;
+}
+
+void Connection::setBeforeDisconnect(std::function<void()> handler) {
+    m_beforeDisconnect = std::move(handler);
+}
+
+void Connection::connect() {
+    if (m_handle)
+        return;
+    std::unique_ptr<st_mysql, Close> db(mysql_init(nullptr));
+    if (!db)
+        throw DatabaseError("Out of memory", CR_OUT_OF_MEMORY);
+    const unsigned timeout = static_cast<unsigned>(m_settings.connectTimeout.count());
+    mysql_optionsv(db.get(), MYSQL_READ_DEFAULT_GROUP, m_settings.optionGroup.c_str());
+    mysql_optionsv(db.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // A null password lets the option file's password stand. CLIENT_FOUND_ROWS makes an update count the rows
+    // it matched, so that storing unchanged values is not taken for a lost row.
+    if (!mysql_real_connect(db.get(), m_settings.server.c_str(), m_settings.user.c_str(), nullptr,
+                            m_settings.database.c_str(), m_settings.port, nullptr, CLIENT_FOUND_ROWS))
+        throw DatabaseError(mysql_error(db.get()), mysql_errno(db.get()));
+    // Set after connecting, since an option file may name another character set.
+    if (mysql_set_character_set(db.get(), "utf8mb4") != 0)
+        throw DatabaseError(mysql_error(db.get()), mysql_errno(db.get()));
+    m_handle = std::move(db);
+}
+
+void Connection::disconnect() {
+    if (!m_handle || m_closing)
+        return;
+    closeHandle(true);
+}
+
+void Connection::closeHandle(bool keepHandlerError) {
+    if (!m_handle || m_closing)
+        return;
+    m_closing = true;
+    struct CloseAfterHandler {
+        Connection& connection;
+        ~CloseAfterHandler() {
+            connection.m_handle.reset();
+            connection.m_closing = false;
+        }
+    } closeAfterHandler{*this};
+    if (!m_beforeDisconnect)
+        return;
+    try {
+        m_beforeDisconnect();
+    } catch (...) {
+        if (keepHandlerError)
+            throw;
+    }
+}
+
+std::string Connection::escape(std::string_view text) {
+    st_mysql* db = handle();
+    std::string escaped(text.size() * 2 + 1, '\0');
+    escaped.resize(mysql_real_escape_string(db, escaped.data(), text.data(), text.size()));
+    return escaped;
+}
+
+st_mysql* Connection::handle() {
+    connect();
+    return m_handle.get();
+}
+
+void Connection::raiseError(unsigned code, const std::string& message) {
+    if (meansServerGone(code))
+        closeHandle(false);
+    throw DatabaseError(message, code);
+}
+
+void Connection::raiseLastError() {
+    raiseError(mysql_errno(m_handle.get()), mysql_error(m_handle.get()));
+}
+
+} // namespace quelmora::catalog

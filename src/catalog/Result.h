@@ -1,0 +1,24 @@
+#pragma once
+
+#include "catalog/Column.h"
+#include "catalog/RowSet.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quelmora::catalog {
+
+class Connection;
+
+// The whole result of a statement.
+struct Result {
+    std::vector<Column> columns;
+    RowSet rows;
+};
+
+// Runs `statement` on the connection (connecting when needed) and fetches every row. Returns nullopt when the
+// statement gives no result set; raises the client's or the server's error.
+std::optional<Result> runStatement(Connection& connection, std::string_view statement);
+
+} // namespace quelmora::catalog
