@@ -1,0 +1,135 @@
+#include "ui/DataGrid.h"
+
+#include "ui/DataSourceModel.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace quelmora::ui {
+
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent) {
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setTabKeyNavigation(true);
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+
+    QHeaderView* titles = horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setSectionsMovable(true);
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(titles, &QHeaderView::sectionDoubleClicked, this, &DataGrid::doubleClickedAnywhere);
+
+    QHeaderView* indicator = verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setHighlightSections(false);
+    const int rowHeight = fontMetrics().height() + 3;
+    indicator->setMinimumSectionSize(rowHeight);
+    indicator->setDefaultSectionSize(rowHeight);
+    indicator->setFixedWidth(rowHeight);
+}
+
+void DataGrid::setDataSourceModel(DataSourceModel* model) {
+    m_model = model;
+    setModel(model);
+    connect(model, &DataSourceModel::currentRowChanged, this, &DataGrid::showCurrentRow);
+    showCurrentRow(model->currentRow());
+}
+
+void DataGrid::showCurrentRow(int row) {
+    if (row >= 0 && currentIndex().row() != row)
+        setCurrentIndex(indexInRow(row));
+}
+
+QModelIndex DataGrid::indexInRow(int row) const {
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return {};
+    const int column =
+        currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+    return model()->index(std::clamp(row, 0, rows - 1), column);
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const QHeaderView* titles = horizontalHeader();
+    const int visualColumn = titles->visualIndex(current.column());
+    const int lastRow = model()->rowCount() - 1;
+    switch (cursorAction) {
+    case MoveLeft:
+        return indexInRow(current.row() - 1);
+    case MoveRight:
+        return indexInRow(current.row() + 1);
+    case MoveHome:
+        return indexInRow(0);
+    case MoveEnd:
+        return indexInRow(lastRow);
+    case MoveNext:
+        if (visualColumn + 1 < titles->count())
+            return current.siblingAtColumn(titles->logicalIndex(visualColumn + 1));
+        return current.row() < lastRow ? model()->index(current.row() + 1, titles->logicalIndex(0)) : current;
+    case MovePrevious:
+        if (visualColumn > 0)
+            return current.siblingAtColumn(titles->logicalIndex(visualColumn - 1));
+        return current.row() > 0
+                   ? model()->index(current.row() - 1, titles->logicalIndex(titles->count() - 1))
+                   : current;
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && current.row() != previous.row() && m_model &&
+        current.row() != m_model->currentRow())
+        emit rowMoved(current.row());
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit doubleClickedAnywhere();
+}
+
+void DataGrid::wheelEvent(QWheelEvent* event) {
+    m_wheelRemainder += event->angleDelta().y();
+    const int notches = m_wheelRemainder / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRemainder %= QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0 && currentIndex().isValid())
+        setCurrentIndex(indexInRow(currentIndex().row() - notches));
+    event->accept();
+}
+
+void DataGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const auto gridColour =
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+    const int bottom = rowViewportPosition(rows - 1) + rowHeight(rows - 1) - 1;
+    QPainter painter(viewport());
+    painter.setPen(QColor::fromRgba(gridColour));
+    const QHeaderView* titles = horizontalHeader();
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int column = titles->logicalIndex(visual);
+        const int right = columnViewportPosition(column) + columnWidth(column) - 1;
+        painter.drawLine(right, 0, right, bottom);
+    }
+}
+
+} // namespace quelmora::ui

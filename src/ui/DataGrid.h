@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTableView>
+
+namespace quelmora::ui {
+
+class DataSourceModel;
+
+// A read-only grid over a data source that moves the data's current row with it. A whole row is selected;
+// Left and Right step to the previous and next row, Home and End to the first and last, the wheel moves one
+// row per notch, and Tab steps through the columns and on to the next row. Titles light up under the mouse
+// and can be dragged to resize or move a column; clicking one sorts nothing. Lines run between columns only.
+class DataGrid final : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    // Shows `model`, keeping the grid's current row on the data's current row.
+    void setDataSourceModel(DataSourceModel* model);
+
+signals:
+    // The user (or the grid itself) moved to another row; the data's current row is to follow.
+    void rowMoved(int row);
+    // A double-click with the left button anywhere in the grid: a row, the titles or the empty area.
+    void doubleClickedAnywhere();
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showCurrentRow(int row);
+    QModelIndex indexInRow(int row) const;
+
+    DataSourceModel* m_model = nullptr;
+    int m_wheelRemainder = 0;
+};
+
+} // namespace quelmora::ui

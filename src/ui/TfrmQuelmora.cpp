@@ -1,0 +1,150 @@
+#include "ui/TfrmQuelmora.h"
+
+#include "app/Application.h"
+#include "catalog/ProductList.h"
+#include "ui/DataAwareText.h"
+#include "ui/DataSourceModel.h"
+#include "ui/UpperCaseValidator.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScreen>
+#include <algorithm>
+
+namespace quelmora::ui {
+namespace {
+
+constexpr Qt::WindowFlags fixedFrameWithMaximise = Qt::Window | Qt::CustomizeWindowHint |
+                                                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+} // namespace
+
+TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings)
+    : QWidget(nullptr, fixedFrameWithMaximise)
+    , UniConnection1(std::move(connectionSettings))
+    , qryLista(UniConnection1, "qryLista", catalog::productListFields())
+    , dscLista(qryLista)
+    , qryImagePro(UniConnection1, "qryImagePro")
+    , m_app(application) {
+    setupUi(this);
+    qryLista.appendLine("select * from cadprod");
+    qryImagePro.appendLine("select * from cadprod");
+    Edit1->setValidator(new UpperCaseValidator(Edit1));
+    m_codprodText = std::make_unique<DataAwareText>(*DBText1, dscLista, "codprod");
+    m_descricaoText = std::make_unique<DataAwareText>(*DBText2, dscLista, "descricao");
+    setUpGrid();
+    m_designedSize = size();
+    fixSizeUnlessMaximised();
+    centreOnDesktop();
+    bindEvents();
+    m_app.guarded([this] { FormCreate(); });
+}
+
+TfrmQuelmora::~TfrmQuelmora() = default;
+
+void TfrmQuelmora::setUpGrid() {
+    m_gridModel = std::make_unique<DataSourceModel>(
+        dscLista, std::vector<GridColumn>{{"codprod", QStringLiteral("CÓDIGO")},
+                                          {"Referencia", QStringLiteral("REFERENCIA")},
+                                          {"ean13", QStringLiteral("BARRAS")},
+                                          {"descricao", QStringLiteral("DESCRIÇÃO")}});
+    DBGrid1->setDataSourceModel(m_gridModel.get());
+    // The code column has no width of its own: room for ten digits, and at least for its title.
+    const int digitsWidth = 10 * DBGrid1->fontMetrics().horizontalAdvance(u'0') + 4;
+    const int titleWidth =
+        DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("CÓDIGO")) + 4;
+    DBGrid1->setColumnWidth(0, std::max(digitsWidth, titleWidth));
+    DBGrid1->setColumnWidth(1, 89);
+    DBGrid1->setColumnWidth(2, 101);
+    DBGrid1->setColumnWidth(3, 379);
+}
+
+void TfrmQuelmora::bindEvents() {
+    dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { m_app.guarded([this] { Edit1Change(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { m_app.guarded([this] { CheckBox1Click(); }); });
+    connect(DBGrid1, &DataGrid::rowMoved, this,
+            [this](int row) { m_app.guarded([this, row] { qryLista.moveTo(row); }); });
+    connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this,
+            [this] { m_app.guarded([this] { DBGrid1DblClick(); }); });
+    connect(btnBuscarImagem, &QPushButton::clicked, this,
+            [this] { m_app.guarded([this] { btnBuscarImagemClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { m_app.guarded([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { m_app.guarded([this] { Button2Click(); }); });
+}
+
+void TfrmQuelmora::FormCreate() {
+    // The server named in sys.txt is assigned here, before the first search opens the connection; until then
+    // the connection keeps the definition's server.
+    Edit1Change();
+    PageControl1->setCurrentWidget(TabSheet2);
+}
+
+void TfrmQuelmora::Edit1Change() {
+    const bool semImagem = CheckBox1->isChecked();
+    qryLista.close();
+    qryLista.clearStatement();
+    try {
+        // Escaping keeps the text inside its quoted pattern; a percent sign or an underscore stays a
+        // wildcard. It needs the connection, so a server that cannot be reached fails here as it would in the
+        // opening.
+        const std::string texto = UniConnection1.escape(Edit1->text().toStdString());
+        if (semImagem) {
+            qryLista.appendLine("select cadprod.*,fotoproduto.codigo from cadprod");
+            qryLista.appendLine("left join fotoproduto on fotoproduto.codprod=cadprod.codprod");
+        } else {
+            qryLista.appendLine("select * from cadprod");
+        }
+        qryLista.appendLine("where ( descricao like '%" + texto + "%" + "'");
+        qryLista.appendLine(" OR REFERENCIA like '%" + texto + "%" + "'" + ")");
+        qryLista.appendLine("and foradelinha='N'");
+        qryLista.appendLine("and excluido='N'");
+        qryLista.appendLine("and revenda='S'");
+        if (semImagem)
+            qryLista.appendLine("and (fotoproduto.codigo=0 or fotoproduto.codigo is null)");
+        qryLista.appendLine("order by descricao");
+        qryLista.appendLine("limit 100");
+        qryLista.open();
+    } catch (...) {
+        // The search shows nothing of a failure: the list stays closed, or open with its rows when the
+        // data-change handler failed, until the next change of the text or the filter.
+    }
+}
+
+void TfrmQuelmora::CheckBox1Click() {
+    Edit1Change();
+}
+
+void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {}
+
+void TfrmQuelmora::DBGrid1DblClick() {}
+
+void TfrmQuelmora::btnBuscarImagemClick() {}
+
+void TfrmQuelmora::Button1Click() {}
+
+void TfrmQuelmora::Button2Click() {}
+
+void TfrmQuelmora::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange)
+        fixSizeUnlessMaximised();
+    QWidget::changeEvent(event);
+}
+
+// The border is fixed: the user cannot resize the window by its edges, yet the maximise button works.
+void TfrmQuelmora::fixSizeUnlessMaximised() {
+    if (isMaximized() || isFullScreen()) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(m_designedSize);
+    }
+}
+
+void TfrmQuelmora::centreOnDesktop() {
+    if (const QScreen* desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
+}
+
+} // namespace quelmora::ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "catalog/Connection.h"
+#include "catalog/DataSource.h"
+#include "catalog/Query.h"
+#include "ui_TfrmQuelmora.h"
+
+#include <QSize>
+#include <QWidget>
+#include <memory>
+
+namespace quelmora::app {
+class Application;
+}
+
+namespace quelmora::ui {
+
+class DataAwareText;
+class DataSourceModel;
+
+// The main window: the details page "DETALHES" and the listing page "LISTAGEM", the catalogue's data
+// components, and the event handlers. Its controls come from TfrmQuelmora.ui under the names they are known
+// by.
+class TfrmQuelmora final : public QWidget, public Ui::TfrmQuelmora {
+    Q_OBJECT
+public:
+    // Creates the window from its definition, invisible, and runs FormCreate. `connectionSettings` are the
+    // definition's unless a test or a benchmark points the window at another catalogue.
+    explicit TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings = {});
+    ~TfrmQuelmora() override;
+
+    // Declared in the order of creation, so that the queries go before the connection.
+    catalog::Connection UniConnection1;
+    catalog::Query qryLista;
+    catalog::DataSource dscLista;
+    catalog::Query qryImagePro;
+
+    void FormCreate();
+    // The product search: the list's statement is built afresh from the search text and "SEM IMAGEM".
+    void Edit1Change();
+    void CheckBox1Click();
+    // Runs inside the operation of qryLista that changed the list; what it raises leaves through it.
+    void dscListaDataChange(catalog::DataChange change);
+    void DBGrid1DblClick();
+    void btnBuscarImagemClick();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void bindEvents();
+    void setUpGrid();
+    void fixSizeUnlessMaximised();
+    void centreOnDesktop();
+
+    app::Application& m_app;
+    QSize m_designedSize;
+    std::unique_ptr<DataSourceModel> m_gridModel;
+    std::unique_ptr<DataAwareText> m_codprodText;
+    std::unique_ptr<DataAwareText> m_descricaoText;
+};
+
+} // namespace quelmora::ui
