@@ -1,0 +1,79 @@
+// Opening the product list's 100-row statement on the demo catalogue: through the data layer, and through
+// bare Connector/C calls doing the least the same result needs.
+#include "BenchDatabase.h"
+#include "catalog/Connection.h"
+#include "catalog/ProductList.h"
+#include "catalog/Query.h"
+#include "seed/SeedConnection.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <mysql.h>
+#include <string>
+
+namespace {
+
+const char* const listLines[] = {"select * from cadprod",     "where ( descricao like '%%'",
+                                 " OR REFERENCIA like '%%')", "and foradelinha='N'",
+                                 "and excluido='N'",          "and revenda='S'",
+                                 "order by descricao",        "limit 100"};
+
+std::string listStatement() {
+    std::string statement;
+    for (const char* line : listLines)
+        statement += (statement.empty() ? "" : "\r\n") + std::string(line);
+    return statement;
+}
+
+void BM_ListOpen_Query(benchmark::State& state) {
+    quelmora::bench::demoDatabase();
+    quelmora::catalog::Connection connection;
+    quelmora::catalog::Query list(connection, "qryLista", quelmora::catalog::productListFields());
+    for (const char* line : listLines)
+        list.appendLine(line);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        list.close();
+        list.open();
+        for (int row = 0; row < list.recordCount(); ++row)
+            for (std::size_t field = 0; field < list.fieldCount(); ++field)
+                bytes += list.field(field).textViewAt(row).size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["rows"] = list.recordCount();
+}
+
+void BM_ListOpen_RawClient(benchmark::State& state) {
+    quelmora::bench::demoDatabase();
+    quelmora::seed::SeedConnection admin;
+    MYSQL* db = admin.handle();
+    if (mysql_select_db(db, "beleza") != 0)
+        state.SkipWithError(mysql_error(db));
+    const std::string statement = listStatement();
+    std::size_t bytes = 0;
+    unsigned long long rows = 0;
+    for (auto _ : state) {
+        if (mysql_real_query(db, statement.data(), statement.size()) != 0) {
+            state.SkipWithError(mysql_error(db));
+            break;
+        }
+        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(db),
+                                                                        mysql_free_result);
+        const unsigned columns = mysql_num_fields(result.get());
+        rows = mysql_num_rows(result.get());
+        while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
+            const unsigned long* lengths = mysql_fetch_lengths(result.get());
+            for (unsigned column = 0; column < columns; ++column) {
+                benchmark::DoNotOptimize(row[column]);
+                bytes += lengths[column];
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+} // namespace
+
+BENCHMARK(BM_ListOpen_Query)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListOpen_RawClient)->Unit(benchmark::kMicrosecond);
