@@ -1,0 +1,20 @@
+#include "images/JpegPicture.h"
+
+#include "images/JpegDecoder.h"
+
+namespace quelmora::images {
+
+JpegPicture::JpegPicture(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+    : m_bytes(std::move(bytes)) {
+    if (!m_bytes->empty())
+        m_size = readJpegSize(*m_bytes);
+}
+
+QImage JpegPicture::imageCovering(QSize display) const {
+    const int scale = coveringScale(m_size, display);
+    if (m_decoded->scale < scale)
+        *m_decoded = {scale, decodeJpeg(*m_bytes, scale)};
+    return m_decoded->image;
+}
+
+} // namespace quelmora::images

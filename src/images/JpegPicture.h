@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace quelmora::images {
+
+// A JPEG picture: keeps its file's bytes, which it writes back unchanged, and decodes them when an image is
+// first needed, at the size the display needs.
+class JpegPicture {
+public:
+    // With one byte or more, reads the image header (throws ImageError); no bytes give an empty picture.
+    explicit JpegPicture(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+
+    std::span<const std::uint8_t> bytes() const { return *m_bytes; }
+    bool isEmpty() const { return m_bytes->empty(); }
+    QSize size() const { return m_size; }
+
+    // The whole image decoded at the smallest DCT scale that still covers `display`. A decode at that scale
+    // or larger is reused, by copies of this picture too. Throws ImageError on fatal decoding errors.
+    QImage imageCovering(QSize display) const;
+
+private:
+    struct Decoded {
+        int scale = 0;
+        QImage image;
+    };
+    std::shared_ptr<const std::vector<std::uint8_t>> m_bytes;
+    QSize m_size;
+    std::shared_ptr<Decoded> m_decoded = std::make_shared<Decoded>();
+};
+
+} // namespace quelmora::images

@@ -1,0 +1,84 @@
+#include "images/PictureFile.h"
+
+#include "images/BmpCodec.h"
+#include "images/ImageError.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace quelmora::images {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, PictureKind>, 9> kindsByExtension = {{
+    {"jpg", PictureKind::Jpeg},
+    {"jpeg", PictureKind::Jpeg},
+    {"bmp", PictureKind::Bitmap},
+    {"png", PictureKind::Png},
+    {"ico", PictureKind::Icon},
+    {"wmf", PictureKind::Metafile},
+    {"emf", PictureKind::Metafile},
+    {"tif", PictureKind::Tiff},
+    {"tiff", PictureKind::Tiff},
+}};
+
+struct CloseFile {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+ImageError cannotOpen(const std::filesystem::path& file, int error) {
+    return ImageError("Cannot open file \"" + std::filesystem::absolute(file).string() + "\". " +
+                      std::strerror(error));
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
+    const std::unique_ptr<std::FILE, CloseFile> stream(std::fopen(file.c_str(), "rb"));
+    if (!stream)
+        throw cannotOpen(file, errno);
+    std::vector<std::uint8_t> bytes;
+    std::array<std::uint8_t, 1 << 16> chunk;
+    std::size_t count = 0;
+    while ((count = std::fread(chunk.data(), 1, chunk.size(), stream.get())) > 0)
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
+    if (std::ferror(stream.get()))
+        throw cannotOpen(file, errno);
+    return bytes;
+}
+
+} // namespace
+
+std::string fileExtension(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+PictureKind pictureKindForFile(const std::filesystem::path& file) {
+    const std::string extension = fileExtension(file);
+    std::string lowered = extension;
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const auto& [known, kind] : kindsByExtension)
+        if (lowered == known)
+            return kind;
+    throw ImageError("Unknown picture file extension (." + extension + ")");
+}
+
+Picture loadPictureFile(const std::filesystem::path& file) {
+    const PictureKind kind = pictureKindForFile(file);
+    std::vector<std::uint8_t> bytes = readWholeFile(file);
+    switch (kind) {
+    case PictureKind::Jpeg:
+        return Picture(JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
+    case PictureKind::Bitmap:
+        return Picture(readBmp(bytes));
+    default:
+        return Picture(kind, std::move(bytes));
+    }
+}
+
+} // namespace quelmora::images

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "images/Picture.h"
+
+#include <filesystem>
+#include <string>
+
+namespace quelmora::images {
+
+// The text after the last dot of the file's own name; empty when it has none.
+std::string fileExtension(const std::filesystem::path& file);
+
+// The picture kind that a file name's extension selects, in any letter case. Throws ImageError
+// "Unknown picture file extension (.%s)" for any other extension.
+PictureKind pictureKindForFile(const std::filesystem::path& file);
+
+// Loads a picture file as the kind its extension selects: a JPEG keeps the file's bytes and reads its header,
+// a bitmap reads the BMP file, other kinds keep the bytes as read. Throws ImageError, among them
+// "Cannot open file "%s". %s" with the file's full path and the system's text.
+Picture loadPictureFile(const std::filesystem::path& file);
+
+} // namespace quelmora::images

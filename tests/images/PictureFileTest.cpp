@@ -1,0 +1,117 @@
+#include "images/PictureFile.h"
+
+#include "images/Base64.h"
+#include "images/ImageError.h"
+#include "images/ImageText.h"
+#include "seed/SamplePictures.h"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace quelmora::images;
+namespace seed = quelmora::seed;
+
+namespace {
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ImageError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+class PictureFile : public ::testing::Test {
+protected:
+    std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::filesystem::path path = std::filesystem::path(m_dir.path().toStdString()) / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::filesystem::path dir() const { return m_dir.path().toStdString(); }
+
+    const std::vector<std::uint8_t> jpeg = seed::encodeJpeg(seed::drawPhoto(2, 40, 30), 85);
+    const std::vector<std::uint8_t> bmp = seed::encodeBmp(seed::drawPhoto(2, 40, 30));
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PictureFile, ChoosesTheKindByExtensionInAnyLetterCase) {
+    const std::vector<std::pair<std::string, PictureKind>> known = {
+        {"a.jpg", PictureKind::Jpeg},   {"a.JPEG", PictureKind::Jpeg},    {"a.b.Jpg", PictureKind::Jpeg},
+        {"a.bmp", PictureKind::Bitmap}, {"A.BMP", PictureKind::Bitmap},   {"a.png", PictureKind::Png},
+        {"a.ICO", PictureKind::Icon},   {"a.wmf", PictureKind::Metafile}, {"a.Emf", PictureKind::Metafile},
+        {"a.tif", PictureKind::Tiff},   {"a.TIFF", PictureKind::Tiff},    {".bmp", PictureKind::Bitmap},
+    };
+    for (const auto& [name, kind] : known)
+        EXPECT_EQ(pictureKindForFile(name), kind) << name;
+
+    const std::vector<std::pair<std::string, std::string>> unknown = {
+        {"a.gif", "Unknown picture file extension (.gif)"},
+        {"a.JPE", "Unknown picture file extension (.JPE)"},
+        {"noextension", "Unknown picture file extension (.)"},
+        {"a.", "Unknown picture file extension (.)"},
+        {"pictures.jpg/photo", "Unknown picture file extension (.)"},
+        {"a.jpg.txt", "Unknown picture file extension (.txt)"},
+    };
+    for (const auto& [name, message] : unknown)
+        EXPECT_EQ(errorOf([&] { pictureKindForFile(name); }), message) << name;
+}
+
+TEST_F(PictureFile, UnknownExtensionFailsWithoutOpeningTheFile) {
+    EXPECT_EQ(errorOf([&] { loadPictureFile(dir() / "missing.gif"); }),
+              "Unknown picture file extension (.gif)");
+}
+
+TEST_F(PictureFile, ReportsAFileThatCannotBeOpenedWithTheSystemsText) {
+    const auto missing = dir() / "missing.jpg";
+    EXPECT_EQ(errorOf([&] { loadPictureFile(missing); }),
+              "Cannot open file \"" + missing.string() + "\". No such file or directory");
+    std::filesystem::create_directory(dir() / "folder.bmp");
+    EXPECT_EQ(errorOf([&] { loadPictureFile(dir() / "folder.bmp"); }),
+              "Cannot open file \"" + (dir() / "folder.bmp").string() + "\". Is a directory");
+}
+
+TEST_F(PictureFile, LoadsJpegAndBmpAndEncodesTheirFileForms) {
+    const Picture photo = loadPictureFile(write("photo.JPG", jpeg));
+    EXPECT_EQ(photo.kind(), PictureKind::Jpeg);
+    EXPECT_EQ(DecodeBase64(Base64FromGraphic(photo)), jpeg);
+
+    const Picture bitmap = loadPictureFile(write("photo.bmp", bmp));
+    EXPECT_EQ(bitmap.kind(), PictureKind::Bitmap);
+    const Picture readBack = pictureFromBase64(Base64FromGraphic(bitmap), QSize(40, 30));
+    EXPECT_EQ(readBack.imageCovering(QSize(40, 30)), bitmap.imageCovering(QSize(40, 30)));
+}
+
+TEST_F(PictureFile, AFileOfTheOtherKindFailsByItsExtensionsReader) {
+    EXPECT_EQ(errorOf([&] { loadPictureFile(write("photo.jpg", bmp)); }), "JPEG error #53");
+    EXPECT_EQ(errorOf([&] { loadPictureFile(write("photo.bmp", jpeg)); }), "Bitmap image is not valid");
+}
+
+TEST_F(PictureFile, PngTypedByNameLoadsAndEncodesButCannotBeReadBack) {
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13,  10,  26,  10, 0,
+                                           0,    0,   13,  'I', 'H', 'D', 'R', 0};
+    const Picture picture = loadPictureFile(write("logo.png", png));
+    EXPECT_EQ(picture.kind(), PictureKind::Png);
+    const std::string text = Base64FromGraphic(picture);
+    EXPECT_EQ(DecodeBase64(text), png);
+    EXPECT_EQ(errorOf([&] { pictureFromBase64(text, QSize(10, 10)); }), "Bitmap image is not valid");
+}
+
+TEST_F(PictureFile, ZeroByteJpegAndBmpLoadAsEmptyPictures) {
+    for (const char* name : {"empty.jpg", "empty.bmp"}) {
+        const Picture picture = loadPictureFile(write(name, {}));
+        EXPECT_TRUE(picture.isEmpty()) << name;
+        const std::string text = Base64FromGraphic(picture);
+        EXPECT_EQ(text, "") << name;
+        const Picture readBack = pictureFromBase64(text, QSize(10, 10));
+        EXPECT_EQ(readBack.kind(), PictureKind::Bitmap) << name;
+        EXPECT_TRUE(readBack.isEmpty()) << name;
+    }
+}
+
+} // namespace
