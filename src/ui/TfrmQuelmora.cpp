@@ -11,6 +11,11 @@
 #include <QScreen>
 #include <algorithm>
 
+// The window's resources live in a static library: nothing would pull them into the program otherwise.
+static void loadWindowResources() {
+    Q_INIT_RESOURCE(TfrmQuelmora);
+}
+
 namespace quelmora::ui {
 namespace {
 
@@ -27,7 +32,11 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , dscLista(qryLista)
     , qryImagePro(UniConnection1, "qryImagePro")
     , m_app(application) {
+    loadWindowResources();
     setupUi(this);
+    // Labels take the width of their captions, growing to the right from where they stand.
+    for (QLabel* label : {Label1, Label2, Label3})
+        label->adjustSize();
     qryLista.appendLine("select * from cadprod");
     qryImagePro.appendLine("select * from cadprod");
     Edit1->setValidator(new UpperCaseValidator(Edit1));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace quelmora::test {
+
+// Dialogs that show nothing: they record every message box and answer the picture-open dialog from a queue
+// (cancel when the queue is empty or the answer is empty).
+class RecordingDialogs final : public app::Dialogs {
+public:
+    struct Message {
+        QString text;
+        QString caption;
+        app::MessageIcon icon;
+    };
+
+    void messageBox(const QString& text, const QString& caption, app::MessageIcon icon) override {
+        messages.push_back({text, caption, icon});
+    }
+    std::optional<QString> openPicture(const QString& filter) override {
+        pictureFilters.push_back(filter);
+        if (pictureAnswers.empty())
+            return std::nullopt;
+        const QString answer = pictureAnswers.front();
+        pictureAnswers.pop_front();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
+
+    std::vector<Message> messages;
+    std::vector<QString> pictureFilters;
+    std::deque<QString> pictureAnswers; // an empty answer cancels
+};
+
+} // namespace quelmora::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace quelmora::seed {
+class SeedConnection;
+}
+
+namespace quelmora::test {
+
+// What the private server received, from its general log: turned on here, kept in mysql.general_log.
+class ServerLog {
+public:
+    explicit ServerLog(seed::SeedConnection& admin);
+
+    void clear();
+    // The product searches received since the last clear().
+    int searches();
+    // The statement of the last product search received.
+    std::string lastSearch();
+
+private:
+    seed::SeedConnection& m_admin;
+};
+
+} // namespace quelmora::test
