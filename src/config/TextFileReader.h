@@ -17,7 +17,7 @@ public:
     // A byte 0x1A ends the text as the end of the file does: at the end every line read is empty.
     std::string readLine();
 
-    // Closes the file and reports a failure; a reader left open closes quietly when destroyed.
+    // Closes the file, once, and reports a failure; a reader left open closes quietly when destroyed.
     void close();
 
 private:
