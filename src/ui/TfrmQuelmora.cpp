@@ -2,11 +2,14 @@
 
 #include "app/Application.h"
 #include "catalog/ProductList.h"
+#include "images/JpegPicture.h"
+#include "images/Picture.h"
 #include "ui/DataAwareText.h"
 #include "ui/DataSourceModel.h"
 #include "ui/UpperCaseValidator.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QScreen>
 #include <algorithm>
@@ -22,6 +25,15 @@ namespace {
 constexpr Qt::WindowFlags fixedFrameWithMaximise = Qt::Window | Qt::CustomizeWindowHint |
                                                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+// A JPEG picture that the window's definition carries.
+images::Picture definitionPicture(const QString& resource) {
+    QFile file(resource);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    return images::Picture(
+        images::JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())));
+}
 
 } // namespace
 
@@ -39,6 +51,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
         label->adjustSize();
     qryLista.appendLine("select * from cadprod");
     qryImagePro.appendLine("select * from cadprod");
+    img1->setPicture(definitionPicture(QStringLiteral(":/frmQuelmora/img1.jpg")));
     Edit1->setValidator(new UpperCaseValidator(Edit1));
     m_codprodText = std::make_unique<DataAwareText>(*DBText1, dscLista, "codprod");
     m_descricaoText = std::make_unique<DataAwareText>(*DBText2, dscLista, "descricao");

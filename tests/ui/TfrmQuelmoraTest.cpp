@@ -7,6 +7,7 @@
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 #include "ui/DataGrid.h"
+#include "ui/ImageControl.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -200,9 +201,10 @@ private slots:
         QCOMPARE(window.Button2->text(), QStringLiteral("Gerar Imagem da String"));
         QCOMPARE(window.font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(window.font().pointSize(), 8);
-        QVERIFY(!window.img1->pixmap().isNull());
-        QVERIFY(window.img2->pixmap().isNull());
-        QVERIFY(window.Image1->pixmap().isNull());
+        QVERIFY(window.img1->picture().kind() == images::PictureKind::Jpeg);
+        QVERIFY(!window.img1->picture().isEmpty());
+        QVERIFY(window.img2->picture().isEmpty());
+        QVERIFY(window.Image1->picture().isEmpty());
     }
 
     void tabOrderSkipsHiddenControls() {
