@@ -46,9 +46,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_app(application) {
     loadWindowResources();
     setupUi(this);
-    // Labels take the width of their captions, growing to the right from where they stand.
-    for (QLabel* label : {Label1, Label2, Label3})
-        label->adjustSize();
+    fitLabelsToTheirCaptions();
     qryLista.appendLine("select * from cadprod");
     qryImagePro.appendLine("select * from cadprod");
     img1->setPicture(definitionPicture(QStringLiteral(":/frmQuelmora/img1.jpg")));
@@ -64,6 +62,17 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
 }
 
 TfrmQuelmora::~TfrmQuelmora() = default;
+
+// Labels take the width of their captions. The captions before the product's code and description keep their
+// right edge, so that a font wider than the designed one does not run into the texts beside them.
+void TfrmQuelmora::fitLabelsToTheirCaptions() {
+    Label1->adjustSize();
+    for (QLabel* caption : {Label2, Label3}) {
+        const int right = caption->geometry().right();
+        caption->adjustSize();
+        caption->move(right + 1 - caption->width(), caption->y());
+    }
+}
 
 void TfrmQuelmora::setUpGrid() {
     m_gridModel = std::make_unique<DataSourceModel>(

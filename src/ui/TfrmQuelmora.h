@@ -50,6 +50,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void fitLabelsToTheirCaptions();
     void bindEvents();
     void setUpGrid();
     void fixSizeUnlessMaximised();

@@ -190,11 +190,17 @@ private slots:
         QCOMPARE(window.Label1->text(), QStringLiteral("DIGITE A DESCRIÇÃO DO  PRODUTO:"));
         QCOMPARE(window.Label1->pos(), QPoint(3, 0));
         QCOMPARE(window.Label2->text(), QStringLiteral("CÓDIGO"));
-        QCOMPARE(window.Label2->pos(), QPoint(28, 31));
         QCOMPARE(window.Label3->text(), QStringLiteral("DESCRIÇÃO"));
-        QCOMPARE(window.Label3->pos(), QPoint(8, 45));
-        for (const QLabel* label : {window.Label1, window.Label2, window.Label3})
+        // The captions end where the definition ends them, before the code and the description.
+        QCOMPARE(window.Label2->geometry().right(), 71);
+        QCOMPARE(window.Label2->y(), 31);
+        QCOMPARE(window.Label3->geometry().right(), 71);
+        QCOMPARE(window.Label3->y(), 45);
+        for (const QLabel* label : {window.Label1, window.Label2, window.Label3}) {
             QVERIFY(label->font().bold());
+            QVERIFY(label->x() >= 0);
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        }
         QCOMPARE(window.CheckBox1->text(), QStringLiteral("SEM IMAGEM"));
         QCOMPARE(window.btnBuscarImagem->text(), QStringLiteral("Buscar Imagem"));
         QCOMPARE(window.Button1->text(), QStringLiteral("Gerar String da Imagem em Base 64"));
