@@ -83,7 +83,7 @@ Base64Path fastestBase64Path() {
     return fastest;
 }
 
-std::string encodeBase64(std::span<const std::uint8_t> bytes, Base64Path path) {
+std::string encodeBase64With(std::span<const std::uint8_t> bytes, Base64Path path) {
     const std::size_t n = bytes.size();
     const std::size_t length = encodedLength(n);
     std::string text(length + outputSlack, '\0');
@@ -107,7 +107,7 @@ std::string encodeBase64(std::span<const std::uint8_t> bytes, Base64Path path) {
     return text;
 }
 
-std::vector<std::uint8_t> decodeBase64(std::string_view text, Base64Path path) {
+std::vector<std::uint8_t> decodeBase64With(std::string_view text, Base64Path path) {
     std::vector<std::uint8_t> bytes(text.size() / 4 * 3 + 3 + outputSlack);
     std::uint8_t* out = bytes.data();
     std::size_t written = 0;
@@ -143,11 +143,11 @@ std::vector<std::uint8_t> decodeBase64(std::string_view text, Base64Path path) {
 }
 
 std::string EncodeBase64(std::span<const std::uint8_t> bytes) {
-    return encodeBase64(bytes, fastestBase64Path());
+    return encodeBase64With(bytes, fastestBase64Path());
 }
 
 std::vector<std::uint8_t> DecodeBase64(std::string_view text) {
-    return decodeBase64(text, fastestBase64Path());
+    return decodeBase64With(text, fastestBase64Path());
 }
 
 } // namespace quelmora::images

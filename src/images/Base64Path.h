@@ -15,7 +15,7 @@ enum class Base64Path { Portable, Ssse3, Avx2 };
 bool isAvailable(Base64Path path);
 Base64Path fastestBase64Path();
 
-std::string encodeBase64(std::span<const std::uint8_t> bytes, Base64Path path);
-std::vector<std::uint8_t> decodeBase64(std::string_view text, Base64Path path);
+std::string encodeBase64With(std::span<const std::uint8_t> bytes, Base64Path path);
+std::vector<std::uint8_t> decodeBase64With(std::string_view text, Base64Path path);
 
 } // namespace quelmora::images

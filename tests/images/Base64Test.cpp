@@ -56,7 +56,7 @@ TEST_P(Base64OnEveryPath, EncodesLinesOf76WithSeparatorAfterEveryCompleteLine) {
         {114, line1 + "\r\n" + line2 + "\r\n"},
     };
     for (const auto& c : cases) {
-        const std::string text = encodeBase64(pattern(c.bytes), GetParam());
+        const std::string text = encodeBase64With(pattern(c.bytes), GetParam());
         EXPECT_EQ(text, c.text) << c.bytes << " bytes";
         EXPECT_EQ(text.size(), 4 * ((c.bytes + 2) / 3) + 2 * (c.bytes / 57)) << c.bytes << " bytes";
     }
@@ -86,10 +86,10 @@ TEST_P(Base64OnEveryPath, DecodesAlphabetCharactersAloneAndNeverFails) {
         {line1 + "\r\n=" + line2.substr(1) + "\r\n", {}},
     };
     for (std::size_t i = 0; i + 1 < cases.size(); ++i)
-        EXPECT_EQ(decodeBase64(cases[i].text, GetParam()), cases[i].bytes) << "case " << i;
+        EXPECT_EQ(decodeBase64With(cases[i].text, GetParam()), cases[i].bytes) << "case " << i;
 
     // One character lost at a line's start shifts every later value: the result differs but decoding goes on.
-    const auto shifted = decodeBase64(cases.back().text, GetParam());
+    const auto shifted = decodeBase64With(cases.back().text, GetParam());
     EXPECT_EQ(shifted.size(), 113u);
     EXPECT_TRUE(std::equal(shifted.begin(), shifted.begin() + 57, pattern(57).begin()));
 }
@@ -101,9 +101,9 @@ TEST_P(Base64OnEveryPath, RoundTripsEveryLengthAndMatchesThePortablePath) {
     lengths.insert(lengths.end(), {1023, 4096, 57 * 100, 57 * 100 + 1, 100000});
     for (const std::size_t n : lengths) {
         const auto bytes = randomBytes(n, static_cast<std::uint32_t>(n));
-        const std::string text = encodeBase64(bytes, GetParam());
-        ASSERT_EQ(text, encodeBase64(bytes, Base64Path::Portable)) << n << " bytes";
-        ASSERT_EQ(decodeBase64(text, GetParam()), bytes) << n << " bytes";
+        const std::string text = encodeBase64With(bytes, GetParam());
+        ASSERT_EQ(text, encodeBase64With(bytes, Base64Path::Portable)) << n << " bytes";
+        ASSERT_EQ(decodeBase64With(text, GetParam()), bytes) << n << " bytes";
     }
 }
 
@@ -113,7 +113,7 @@ TEST_P(Base64OnEveryPath, DecodesDamagedTextAsThePortablePathDoes) {
     std::mt19937 random(7);
     const std::string noise = "AZaz09+/=\r\n \x80\xFF-_.";
     for (int round = 0; round < 300; ++round) {
-        std::string text = encodeBase64(randomBytes(random() % 2000, random()), Base64Path::Portable);
+        std::string text = encodeBase64With(randomBytes(random() % 2000, random()), Base64Path::Portable);
         const int damages = static_cast<int>(random() % 6);
         for (int d = 0; d < damages && !text.empty(); ++d) {
             const std::size_t at = random() % text.size();
@@ -123,7 +123,7 @@ TEST_P(Base64OnEveryPath, DecodesDamagedTextAsThePortablePathDoes) {
             else
                 text.insert(at, 1, c);
         }
-        ASSERT_EQ(decodeBase64(text, GetParam()), decodeBase64(text, Base64Path::Portable))
+        ASSERT_EQ(decodeBase64With(text, GetParam()), decodeBase64With(text, Base64Path::Portable))
             << "round " << round;
     }
 }
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, Base64OnEveryPath, testing::ValuesIn(availablePa
 
 TEST(Base64, PublicFunctionsUseTheFastestPath) {
     const auto bytes = randomBytes(10000, 1);
-    EXPECT_EQ(EncodeBase64(bytes), encodeBase64(bytes, Base64Path::Portable));
+    EXPECT_EQ(EncodeBase64(bytes), encodeBase64With(bytes, Base64Path::Portable));
     EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes);
 }
 
