@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 
 #include "ui/DataSourceModel.h"
+#include "ui/GridCellDelegate.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@ DataGrid::DataGrid(QWidget* parent)
     setSortingEnabled(false);
     setShowGrid(false);
     setWordWrap(false);
+    setItemDelegate(new GridCellDelegate(this));
 
     QHeaderView* titles = horizontalHeader();
     titles->setSectionsClickable(true);

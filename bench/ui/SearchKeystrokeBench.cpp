@@ -1,0 +1,141 @@
+// A key press in the search box until the grid shows the new rows, on the demo catalogue and on a catalogue
+// of 200,000 products, next to the same statement through bare Connector/C.
+#include "BenchDatabase.h"
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "seed/DemoCatalog.h"
+#include "seed/SeedConnection.h"
+#include "ui/TfrmQuelmora.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <array>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <mysql.h>
+#include <string>
+
+using namespace quelmora;
+
+namespace {
+
+constexpr int demoProducts = 5000;
+constexpr int largeProducts = 200000;
+
+// Typing alternates between these two texts: a Backspace, then the letter again.
+const std::array<QString, 2> searchTexts{QStringLiteral("SHAMPOO"), QStringLiteral("SHAMPO")};
+
+class NoDialogs final : public app::Dialogs {
+public:
+    void messageBox(const QString&, const QString&, app::MessageIcon) override { ++shown; }
+    std::optional<QString> openPicture(const QString&) override { return std::nullopt; }
+    int shown = 0;
+};
+
+// The catalogue of `products` products on the benchmark server, built the first time it is asked for.
+std::string catalogue(int products) {
+    bench::demoDatabase();
+    if (products == demoProducts)
+        return "beleza";
+    const std::string database = "beleza_" + std::to_string(products);
+    seed::SeedConnection admin;
+    if (admin.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" + database +
+                     "' AND table_name='fotoproduto'") != "1" ||
+        admin.scalar("SELECT COUNT(*) FROM `" + database + "`.cadprod") != std::to_string(products)) {
+        std::fprintf(stderr, "benchmark: building a catalogue of %d products...\n", products);
+        seed::loadDemoCatalog(admin, {.database = database, .products = products, .largePhotos = 0});
+    }
+    return database;
+}
+
+std::string searchStatement(const std::string& escapedText) {
+    return "select * from cadprod\r\nwhere ( descricao like '%" + escapedText +
+           "%'\r\n OR REFERENCIA like '%" + escapedText +
+           "%')\r\nand foradelinha='N'\r\nand excluido='N'\r\nand revenda='S'\r\norder by "
+           "descricao\r\nlimit 100";
+}
+
+std::size_t bytesShown(const ui::TfrmQuelmora& window) {
+    std::size_t bytes = 0;
+    const QAbstractItemModel* model = window.DBGrid1->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            bytes += static_cast<std::size_t>(model->index(row, column).data().toString().toUtf8().size());
+    return bytes;
+}
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    catalog::ConnectionSettings settings;
+    settings.database = catalogue(products);
+    NoDialogs dialogs;
+    app::Application application(dialogs, QStringLiteral("Quelmora"));
+    ui::TfrmQuelmora window(application, settings);
+    window.show();
+    window.Edit1->setText(searchTexts[0]);
+    QCoreApplication::processEvents();
+    std::array<std::size_t, 2> bytesPerSearch{};
+    std::array<std::int64_t, 2> searches{};
+    std::size_t next = 1;
+    for (auto _ : state) {
+        QKeyEvent key = next == 1
+                            ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
+                            : QKeyEvent(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
+        QApplication::sendEvent(window.Edit1, &key);
+        // The grid paints the new rows here.
+        QCoreApplication::processEvents();
+        ++searches[next];
+        next = 1 - next;
+    }
+    for (std::size_t text = 0; text < 2; ++text) {
+        window.Edit1->setText(searchTexts[text]);
+        bytesPerSearch[text] = bytesShown(window);
+    }
+    if (window.Edit1->text() != searchTexts[1] || window.DBGrid1->model()->rowCount() == 0 ||
+        dialogs.shown != 0)
+        state.SkipWithError("the search did not list the expected products");
+    state.SetBytesProcessed(searches[0] * static_cast<std::int64_t>(bytesPerSearch[0]) +
+                            searches[1] * static_cast<std::int64_t>(bytesPerSearch[1]));
+    state.counters["rows"] = window.DBGrid1->model()->rowCount();
+}
+
+void BM_SearchStatement_RawClient(benchmark::State& state) {
+    const std::string database = catalogue(static_cast<int>(state.range(0)));
+    seed::SeedConnection admin;
+    MYSQL* db = admin.handle();
+    if (mysql_select_db(db, database.c_str()) != 0) {
+        state.SkipWithError(mysql_error(db));
+        return;
+    }
+    const std::array<std::string, 2> statements{searchStatement(admin.escape(searchTexts[0].toStdString())),
+                                                searchStatement(admin.escape(searchTexts[1].toStdString()))};
+    std::size_t bytes = 0;
+    std::size_t next = 1;
+    unsigned long long rows = 0;
+    for (auto _ : state) {
+        const std::string& statement = statements[next];
+        next = 1 - next;
+        if (mysql_real_query(db, statement.data(), statement.size()) != 0) {
+            state.SkipWithError(mysql_error(db));
+            break;
+        }
+        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(db),
+                                                                        mysql_free_result);
+        const unsigned columns = mysql_num_fields(result.get());
+        rows = mysql_num_rows(result.get());
+        while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
+            const unsigned long* lengths = mysql_fetch_lengths(result.get());
+            for (unsigned column = 0; column < columns; ++column) {
+                benchmark::DoNotOptimize(row[column]);
+                bytes += lengths[column];
+            }
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchKeystroke)->Arg(demoProducts)->Arg(largeProducts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchStatement_RawClient)->Arg(demoProducts)->Arg(largeProducts)->Unit(benchmark::kMicrosecond);
