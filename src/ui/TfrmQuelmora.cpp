@@ -147,16 +147,6 @@ void TfrmQuelmora::CheckBox1Click() {
     Edit1Change();
 }
 
-void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {}
-
-void TfrmQuelmora::DBGrid1DblClick() {}
-
-void TfrmQuelmora::btnBuscarImagemClick() {}
-
-void TfrmQuelmora::Button1Click() {}
-
-void TfrmQuelmora::Button2Click() {}
-
 void TfrmQuelmora::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange)
         fixSizeUnlessMaximised();
