@@ -1,7 +1,25 @@
 #include "ui/TfrmQuelmora.h"
 
+#include "ui/ImageControl.h"
+
 namespace quelmora::ui {
 
-void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {}
+// The listing preview: the picture of the list's current product beside the list. It runs inside the list's
+// operation that changed it and catches nothing: what fails leaves through that operation, and Image1 then
+// keeps the picture it had.
+void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {
+    catalog::Query qryImage(UniConnection1, "qryImage");
+    qryImage.close();
+    qryImage.clearStatement();
+    qryImage.appendLine("select * from fotoproduto");
+    // The code is the integer of the current row, written by the server as digits: nothing else can reach
+    // the statement. With no current row it is empty and the server refuses the statement.
+    qryImage.appendLine("where codprod=" + qryLista.fieldByName("codprod").text());
+    qryImage.open();
+    if (qryImage.recordCount() <= 0)
+        Image1->clear();
+    else
+        LoadPictureFromBase64(qryImage.fieldByName("foto").textView(), *Image1);
+}
 
 } // namespace quelmora::ui
