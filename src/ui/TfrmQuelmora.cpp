@@ -37,13 +37,15 @@ images::Picture definitionPicture(const QString& resource) {
 
 } // namespace
 
-TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings)
+TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings,
+                           config::ServerFilePlaces serverFilePlaces)
     : QWidget(nullptr, fixedFrameWithMaximise)
     , UniConnection1(std::move(connectionSettings))
     , qryLista(UniConnection1, "qryLista", catalog::productListFields())
     , dscLista(qryLista)
     , qryImagePro(UniConnection1, "qryImagePro")
-    , m_app(application) {
+    , m_app(application)
+    , m_serverFilePlaces(std::move(serverFilePlaces)) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
@@ -61,7 +63,11 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     m_app.guarded([this] { FormCreate(); });
 }
 
-TfrmQuelmora::~TfrmQuelmora() = default;
+TfrmQuelmora::~TfrmQuelmora() {
+    qryImagePro.close();
+    qryLista.close();
+    m_app.guarded([this] { UniConnection1.disconnect(); });
+}
 
 // Labels take the width of their captions. The captions before the product's code and description keep their
 // right edge, so that a font wider than the designed one does not run into the texts beside them.
@@ -92,6 +98,7 @@ void TfrmQuelmora::setUpGrid() {
 }
 
 void TfrmQuelmora::bindEvents() {
+    UniConnection1.setBeforeDisconnect([this] { UniConnection1BeforeDisconnect(); });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { m_app.guarded([this] { Edit1Change(); }); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { m_app.guarded([this] { CheckBox1Click(); }); });
@@ -106,8 +113,7 @@ void TfrmQuelmora::bindEvents() {
 }
 
 void TfrmQuelmora::FormCreate() {
-    // The server named in sys.txt is assigned here, before the first search opens the connection; until then
-    // the connection keeps the definition's server.
+    LoadServerName(true);
     Edit1Change();
     PageControl1->setCurrentWidget(TabSheet2);
 }

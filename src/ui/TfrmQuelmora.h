@@ -3,6 +3,7 @@
 #include "catalog/Connection.h"
 #include "catalog/DataSource.h"
 #include "catalog/Query.h"
+#include "config/ServerFile.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QSize>
@@ -25,8 +26,12 @@ class TfrmQuelmora final : public QWidget, public Ui::TfrmQuelmora {
     Q_OBJECT
 public:
     // Creates the window from its definition, invisible, and runs FormCreate. `connectionSettings` are the
-    // definition's unless a test or a benchmark points the window at another catalogue.
-    explicit TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings = {});
+    // definition's, and sys.txt is looked for beside the program and then at the fixed path, unless a test or
+    // a benchmark points the window elsewhere.
+    explicit TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings = {},
+                          config::ServerFilePlaces serverFilePlaces = programServerFilePlaces());
+    // Closes the queries, then the connection: its close reads sys.txt once more, and an error there is
+    // reported before the window goes.
     ~TfrmQuelmora() override;
 
     // Declared in the order of creation, so that the queries go before the connection.
@@ -36,6 +41,10 @@ public:
     catalog::Query qryImagePro;
 
     void FormCreate();
+    // Reads the server's name from sys.txt and assigns it to UniConnection1; a missing file brings the
+    // warning and the end request.
+    void LoadServerName(bool disconnectFirst);
+    void UniConnection1BeforeDisconnect();
     // The product search: the list's statement is built afresh from the search text and "SEM IMAGEM".
     void Edit1Change();
     void CheckBox1Click();
@@ -56,7 +65,10 @@ private:
     void fixSizeUnlessMaximised();
     void centreOnDesktop();
 
+    static config::ServerFilePlaces programServerFilePlaces();
+
     app::Application& m_app;
+    config::ServerFilePlaces m_serverFilePlaces;
     QSize m_designedSize;
     std::unique_ptr<DataSourceModel> m_gridModel;
     std::unique_ptr<DataAwareText> m_codprodText;

@@ -348,10 +348,17 @@ private slots:
     }
 
     void unreachableServerGivesAnEmptyListAndNoMessage() {
+        QTemporaryDir programFolder;
+        QFile serverFile(programFolder.filePath(QStringLiteral("sys.txt")));
+        QVERIFY(serverFile.open(QIODevice::WriteOnly));
+        serverFile.write("127.0.0.1\r\n");
+        serverFile.close();
         catalog::ConnectionSettings nowhere;
-        nowhere.server = "127.0.0.1";
         nowhere.port = 1;
-        ui::TfrmQuelmora& window = openWindow(nowhere);
+        m_window = std::make_unique<ui::TfrmQuelmora>(
+            *m_app, nowhere, config::ServerFilePlaces{programFolder.path().toStdString(), "/nonexistent/sys.txt"});
+        ui::TfrmQuelmora& window = *m_window;
+        QCOMPARE(window.UniConnection1.server(), std::string("127.0.0.1"));
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
         QVERIFY(!window.qryLista.isOpen());
         QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
