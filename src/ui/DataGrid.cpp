@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QWheelEvent>
 #include <algorithm>
@@ -38,6 +39,9 @@ DataGrid::DataGrid(QWidget* parent)
     indicator->setMinimumSectionSize(rowHeight);
     indicator->setDefaultSectionSize(rowHeight);
     indicator->setFixedWidth(rowHeight);
+
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &DataGrid::moveByScrollBar);
+    verticalScrollBar()->installEventFilter(this);
 }
 
 void DataGrid::setDataSourceModel(DataSourceModel* model) {
@@ -112,6 +116,58 @@ void DataGrid::wheelEvent(QWheelEvent* event) {
     if (notches != 0 && currentIndex().isValid())
         setCurrentIndex(indexInRow(currentIndex().row() - notches));
     event->accept();
+}
+
+// The current row is always in view: the scroll bar's arrows step one row, its page areas a page of rows and
+// its ends go to the first and last row, and the view follows the current row. Dragging the thumb scrolls the
+// view and picks the row at the same place in the list, which always lies inside the rows then in view.
+void DataGrid::moveByScrollBar(int action) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    int row = current.row();
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        ++row;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        --row;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        row += bar->pageStep();
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        row -= bar->pageStep();
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        row = 0;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        row = model()->rowCount() - 1;
+        break;
+    case QAbstractSlider::SliderMove:
+        if (bar->maximum() <= 0)
+            return;
+        bar->setValue(bar->sliderPosition());
+        setCurrentIndex(indexInRow(bar->value() * (model()->rowCount() - 1) / bar->maximum()));
+        return;
+    default:
+        return;
+    }
+    // The slider has already taken the action's position; the view scrolls only as far as the new current
+    // row needs.
+    bar->setSliderPosition(bar->value());
+    setCurrentIndex(indexInRow(row));
+}
+
+// The wheel over the vertical scroll bar moves the current row as it does over the rows.
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void DataGrid::paintEvent(QPaintEvent* event) {

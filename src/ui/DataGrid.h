@@ -8,7 +8,8 @@ class DataSourceModel;
 
 // A read-only grid over a data source that moves the data's current row with it. A whole row is selected;
 // Left and Right step to the previous and next row, Home and End to the first and last, the wheel moves one
-// row per notch, and Tab steps through the columns and on to the next row. Titles light up under the mouse
+// row per notch (over the vertical scroll bar too), the vertical scroll bar moves the current row and the
+// view follows it, and Tab steps through the columns and on to the next row. Titles light up under the mouse
 // and can be dragged to resize or move a column; clicking one sorts nothing. Lines run between columns only.
 class DataGrid final : public QTableView {
     Q_OBJECT
@@ -30,8 +31,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void moveByScrollBar(int action);
     void showCurrentRow(int row);
     QModelIndex indexInRow(int row) const;
 

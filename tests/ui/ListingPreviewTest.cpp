@@ -1,0 +1,282 @@
+#include "RecordingDialogs.h"
+#include "ServerLog.h"
+#include "app/Application.h"
+#include "seed/Fixture.h"
+#include "seed/SeedConnection.h"
+#include "ui/DataGrid.h"
+#include "ui/ImageControl.h"
+#include "ui/TfrmQuelmora.h"
+
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+using namespace quelmora;
+namespace fixture = seed::fixture;
+
+Q_DECLARE_METATYPE(std::optional<QColor>)
+
+namespace {
+
+constexpr const char* previewStatements =
+    " FROM mysql.general_log WHERE command_type='Query' AND argument LIKE 'select * from fotoproduto%'";
+
+QString previewStatement(const QString& code) {
+    return QStringLiteral("select * from fotoproduto\r\nwhere codprod=") + code;
+}
+
+// Points spread over the control: its corners and its centre.
+QList<QPoint> samplePoints(const QSize& size) {
+    const int right = size.width() - 3;
+    const int bottom = size.height() - 3;
+    return {{2, 2}, {right, 2}, {size.width() / 2, size.height() / 2}, {2, bottom}, {right, bottom}};
+}
+
+bool near(QColor seen, QColor wanted) {
+    return qAbs(seen.red() - wanted.red()) <= 12 && qAbs(seen.green() - wanted.green()) <= 12 &&
+           qAbs(seen.blue() - wanted.blue()) <= 12;
+}
+
+} // namespace
+
+// The picture beside the product list, checked on the pixels that Image1 draws: every fixture picture is one
+// solid colour, and a control without a picture draws only the page behind it.
+class ListingPreviewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<seed::SeedConnection> m_admin;
+    std::unique_ptr<test::ServerLog> m_log;
+    std::unique_ptr<test::RecordingDialogs> m_dialogs;
+    std::unique_ptr<app::Application> m_app;
+    std::unique_ptr<ui::TfrmQuelmora> m_window;
+    QColor m_pageBehind;
+
+    ui::TfrmQuelmora& showWindow() {
+        m_window = std::make_unique<ui::TfrmQuelmora>(*m_app);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            throw std::runtime_error("the window was not exposed");
+        return *m_window;
+    }
+
+    int previewsRun() {
+        return std::stoi(m_admin->scalar(std::string("SELECT COUNT(*)") + previewStatements));
+    }
+    QString lastPreview() {
+        return QString::fromStdString(m_admin->scalar(std::string("SELECT argument") + previewStatements +
+                                                      " ORDER BY event_time DESC LIMIT 1"));
+    }
+
+    // What Image1 shows: the colour found at every sample point, or nullopt when the points differ.
+    std::optional<QColor> shownColour() {
+        const QImage shot = m_window->Image1->grab().toImage();
+        const QColor first = shot.pixelColor(samplePoints(shot.size()).front());
+        for (const QPoint& point : samplePoints(shot.size()))
+            if (!near(shot.pixelColor(point), first))
+                return std::nullopt;
+        return first;
+    }
+    bool shows(QColor colour) {
+        const auto shown = shownColour();
+        return shown && near(*shown, colour);
+    }
+    bool showsNothing() {
+        const auto shown = shownColour();
+        return shown && *shown == m_pageBehind;
+    }
+
+    void clickProduct(int code) {
+        ui::DataGrid* grid = m_window->DBGrid1;
+        const QAbstractItemModel* model = grid->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toInt() == code) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(model->index(row, 3)).center());
+                if (m_window->qryLista.currentRow() != row)
+                    throw std::runtime_error("the click did not move the list");
+                return;
+            }
+        }
+        throw std::runtime_error("product " + std::to_string(code) + " is not listed");
+    }
+
+private slots:
+    void initTestCase() {
+        m_admin = std::make_unique<seed::SeedConnection>();
+        seed::loadFixture(*m_admin);
+        m_log = std::make_unique<test::ServerLog>(*m_admin);
+        // The page behind an image control, as a control with no picture shows it.
+        QWidget page;
+        page.resize(40, 40);
+        ui::ImageControl empty(&page);
+        empty.resize(40, 40);
+        m_pageBehind = empty.grab().toImage().pixelColor(20, 20);
+    }
+
+    void init() {
+        m_dialogs = std::make_unique<test::RecordingDialogs>();
+        m_app = std::make_unique<app::Application>(*m_dialogs, QStringLiteral("Quelmora"));
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_app.reset();
+    }
+
+    void previewShowsTheCurrentProductsFirstPicture_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QColor>("fromColour");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<std::optional<QColor>>("colour");
+        const QColor green = fixture::soapColour;
+        QTest::newRow("JPEG") << fixture::lipstickBmp << fixture::lipstickColour << fixture::soapJpeg
+                              << std::optional(green);
+        QTest::newRow("BMP") << fixture::soapJpeg << green << fixture::lipstickBmp
+                             << std::optional(fixture::lipstickColour);
+        QTest::newRow("two rows: the first") << fixture::soapJpeg << green << fixture::shampooTwoPictures
+                                             << std::optional(fixture::shampooFirstColour);
+        QTest::newRow("no picture row")
+            << fixture::soapJpeg << green << fixture::conditionerNoPicture << std::optional<QColor>();
+        QTest::newRow("NULL foto") << fixture::soapJpeg << green << fixture::cologneNullFoto
+                                   << std::optional<QColor>();
+        QTest::newRow("empty foto") << fixture::soapJpeg << green << fixture::nailPolishEmptyFoto
+                                    << std::optional<QColor>();
+    }
+    void previewShowsTheCurrentProductsFirstPicture() {
+        QFETCH(int, from);
+        QFETCH(QColor, fromColour);
+        QFETCH(int, product);
+        QFETCH(std::optional<QColor>, colour);
+        showWindow();
+        clickProduct(from);
+        QVERIFY(shows(fromColour));
+        m_log->clear();
+        clickProduct(product);
+        QCOMPARE(previewsRun(), 1);
+        QCOMPARE(lastPreview(), previewStatement(QString::number(product)));
+        QVERIFY(colour ? shows(*colour) : showsNothing());
+        QCOMPARE(m_window->Image1->picture().isEmpty(), !colour);
+        QVERIFY(m_dialogs->messages.empty());
+    }
+
+    // The search's opening runs the preview of its first row, its closing runs none.
+    void eachSearchPreviewsItsFirstRowOnce() {
+        ui::TfrmQuelmora& window = showWindow();
+        QCOMPARE(window.qryLista.currentRow(), 0);
+        QVERIFY(showsNothing()); // the first product listed has no picture
+        m_log->clear();
+        window.Edit1->setText(QStringLiteral("SAB"));
+        QCOMPARE(previewsRun(), 1);
+        QCOMPARE(lastPreview(), previewStatement(QString::number(fixture::soapJpeg)));
+        QVERIFY(shows(fixture::soapColour));
+
+        window.qryLista.close();
+        QCOMPARE(previewsRun(), 1);
+        QVERIFY(shows(fixture::soapColour));
+        QVERIFY(m_dialogs->messages.empty());
+    }
+
+    // With no current row the statement ends in "where codprod=", which the server refuses; the search
+    // swallows that, and the preview keeps the picture of the product current before.
+    void searchMatchingNothingKeepsThePictureSilently() {
+        ui::TfrmQuelmora& window = showWindow();
+        window.Edit1->setText(QStringLiteral("SAB"));
+        QVERIFY(shows(fixture::soapColour));
+        m_log->clear();
+        QTest::keyClicks(window.Edit1, "x");
+        QVERIFY(window.qryLista.isOpen());
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(lastPreview(), previewStatement(QString()));
+        QVERIFY(shows(fixture::soapColour));
+        QVERIFY(m_dialogs->messages.empty());
+    }
+
+    void unreadablePictureIsReportedAfterAMoveAndSilentAfterASearch() {
+        ui::TfrmQuelmora& window = showWindow();
+        clickProduct(fixture::soapJpeg);
+        QVERIFY(shows(fixture::soapColour));
+        // The mascara is listed just above the soap.
+        QTest::keyClick(window.DBGrid1, Qt::Key_Up);
+        QCOMPARE(window.DBText1->text(), QString::number(fixture::mascaraNotAPicture));
+        QCOMPARE(m_dialogs->messages.size(), 1u);
+        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Bitmap image is not valid."));
+        QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("Quelmora"));
+        QCOMPARE(m_dialogs->messages[0].icon, app::MessageIcon::Error);
+        QVERIFY(shows(fixture::soapColour));
+
+        clickProduct(fixture::lipstickBmp);
+        QVERIFY(shows(fixture::lipstickColour));
+        m_log->clear();
+        window.Edit1->setText(QStringLiteral("MAS-PA"));
+        QCOMPARE(previewsRun(), 1);
+        QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
+        QCOMPARE(window.DBText1->text(), QString::number(fixture::mascaraNotAPicture));
+        QCOMPARE(m_dialogs->messages.size(), 1u);
+        QVERIFY(shows(fixture::lipstickColour));
+    }
+
+    // The scroll bar's arrows and page areas move the current row, and the view follows it; dragging the
+    // thumb picks a row in view. Every move runs the preview.
+    void verticalScrollBarMovesTheCurrentRow() {
+        constexpr int firstCode = 5000;
+        seed::addBulkProducts(*m_admin, firstCode, 100, "ZZ LOTE");
+        m_admin->execute("INSERT INTO beleza.fotoproduto (codprod, foto) SELECT " +
+                         std::to_string(firstCode + 1) +
+                         ", foto FROM beleza.fotoproduto WHERE codprod=" + std::to_string(fixture::soapJpeg));
+        ui::TfrmQuelmora& window = showWindow();
+        window.Edit1->setText(QStringLiteral("ZZ LOTE"));
+        ui::DataGrid* grid = window.DBGrid1;
+        QScrollBar* bar = grid->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(showsNothing());
+
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(window.qryLista.currentRow(), 1);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(shows(fixture::soapColour));
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(window.qryLista.currentRow(), 2);
+        QVERIFY(showsNothing());
+
+        const int page = bar->pageStep();
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(window.qryLista.currentRow(), 2 + page);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(window.qryLista.currentRow(), 99);
+        QCOMPARE(bar->value(), bar->maximum());
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(window.qryLista.currentRow(), 98);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        bar->setSliderPosition(bar->maximum() / 2);
+        QCOMPARE(bar->value(), bar->maximum() / 2);
+        const int row = window.qryLista.currentRow();
+        QCOMPARE(row, bar->value() * 99 / bar->maximum());
+        QVERIFY(row >= bar->value() && row < bar->value() + page);
+        QCOMPARE(window.DBText1->text(), QString::number(firstCode + row));
+
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(window.qryLista.currentRow(), 0);
+        QCOMPARE(bar->value(), 0);
+        const QPoint onBar = bar->rect().center();
+        QWheelEvent down(onBar, bar->mapToGlobal(onBar), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &down);
+        QCOMPARE(window.qryLista.currentRow(), 1);
+        QVERIFY(shows(fixture::soapColour));
+        QVERIFY(m_dialogs->messages.empty());
+        seed::loadFixture(*m_admin);
+    }
+};
+
+int main(int argc, char** argv) {
+    // A desktop of known size and density, so that the window's sizes are those of its definition.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELMORA_TEST_SCREEN);
+    QApplication application(argc, argv);
+    ListingPreviewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ListingPreviewTest.moc"
