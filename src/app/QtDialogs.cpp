@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QStringList>
 
 namespace quelmora::app {
@@ -28,11 +32,42 @@ void QtDialogs::messageBox(const QString& text, const QString& caption, MessageI
 }
 
 std::optional<QString> QtDialogs::openPicture(const QString& filter) {
-    const QString file = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(),
-                                                      qtFileFilter(filter));
-    if (file.isEmpty())
+    PictureOpenDialog dialog(QApplication::activeWindow(), qtFileFilter(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return file;
+    return dialog.selectedFiles().constFirst();
+}
+
+PictureOpenDialog::PictureOpenDialog(QWidget* parent, const QString& qtFilter)
+    : QFileDialog(parent)
+    , m_preview(new QLabel(this)) {
+    // Qt's own dialog, so that it can hold the preview.
+    setOption(DontUseNativeDialog);
+    setFileMode(ExistingFile);
+    setAcceptMode(AcceptOpen);
+    setNameFilter(qtFilter);
+    selectNameFilter(nameFilters().value(0));
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setFixedSize(previewSize);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setFrameShape(QFrame::StyledPanel);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    connect(this, &QFileDialog::currentChanged, this, &PictureOpenDialog::showPreview);
+}
+
+// The picture under the cursor, scaled to fit the preview with its proportions kept; nothing for a folder or
+// a file that is no readable picture.
+void PictureOpenDialog::showPreview(const QString& path) {
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(previewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const QImage image = reader.read();
+    if (image.isNull())
+        m_preview->clear();
+    else
+        m_preview->setPixmap(QPixmap::fromImage(image));
 }
 
 QString qtFileFilter(const QString& filter) {

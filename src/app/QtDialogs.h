@@ -2,7 +2,10 @@
 
 #include "app/Dialogs.h"
 
-class QWidget;
+#include <QFileDialog>
+#include <QSize>
+
+class QLabel;
 
 namespace quelmora::app {
 
@@ -11,6 +14,21 @@ class QtDialogs final : public Dialogs {
 public:
     void messageBox(const QString& text, const QString& caption, MessageIcon icon) override;
     std::optional<QString> openPicture(const QString& filter) override;
+};
+
+// The picture-open dialog: Qt's file dialog with a preview of the picture under the cursor beside the
+// files. The filter's first entry is selected when it opens.
+class PictureOpenDialog final : public QFileDialog {
+public:
+    PictureOpenDialog(QWidget* parent, const QString& qtFilter);
+    QLabel* preview() const noexcept { return m_preview; }
+
+    static constexpr QSize previewSize{200, 200};
+
+private:
+    void showPreview(const QString& path);
+
+    QLabel* m_preview;
 };
 
 // A label|patterns filter in the form QFileDialog reads: "label (pattern pattern)" entries joined by ";;".

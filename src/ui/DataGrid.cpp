@@ -4,6 +4,7 @@
 #include "ui/GridCellDelegate.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -107,6 +108,16 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClickedAnywhere();
+}
+
+// Enter and the keypad's Enter open the current row, as a double-click does.
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit doubleClickedAnywhere();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DataGrid::wheelEvent(QWheelEvent* event) {

@@ -22,13 +22,15 @@ public:
 signals:
     // The user (or the grid itself) moved to another row; the data's current row is to follow.
     void rowMoved(int row);
-    // A double-click with the left button anywhere in the grid: a row, the titles or the empty area.
+    // A double-click with the left button anywhere in the grid (a row, the titles or the empty area), or
+    // Enter: the user opens the current row.
     void doubleClickedAnywhere();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

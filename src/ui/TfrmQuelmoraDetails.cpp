@@ -1,13 +1,138 @@
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "images/ImageText.h"
+#include "images/PictureFile.h"
+#include "ui/DeferredTextEdit.h"
+#include "ui/ImageControl.h"
 #include "ui/TfrmQuelmora.h"
 
+#include <QFile>
+#include <QLocale>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
 namespace quelmora::ui {
+namespace {
 
-void TfrmQuelmora::DBGrid1DblClick() {}
+const QString pictureFilter =
+    QStringLiteral("TODAS Bitmaps e JPEG|*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;|JPEG Image File (*.jpeg)|*.jpeg|"
+                   "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
 
-void TfrmQuelmora::btnBuscarImagemClick() {}
+constexpr std::string_view pictureRowsLine = "select * from fotoproduto";
+constexpr std::string_view productLine = "where codprod=";
 
-void TfrmQuelmora::Button1Click() {}
+// The attach command will not go on; the message says why, and nothing has been stored.
+class AttachRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-void TfrmQuelmora::Button2Click() {}
+// Reads the product's rows of fotoproduto into `query`, discarding a pending change. The code is the integer
+// of the list's current row, written by the server as digits: nothing else can reach the statement.
+void readPictureRows(catalog::Query& query, const std::string& codprod) {
+    query.close();
+    query.clearStatement();
+    query.appendLine(pictureRowsLine);
+    query.appendLine(std::string(productLine) + codprod);
+    query.open();
+}
+
+// Whether `query` stands, unchanged since it was read, on the rows of the product `codprod`.
+bool holdsPictureRowsOf(const catalog::Query& query, const std::string& codprod) {
+    return query.state() == catalog::QueryState::Browse &&
+           query.statement() == std::string(pictureRowsLine) + "\r\n" + std::string(productLine) + codprod;
+}
+
+// The length of the image text of `bytes` bytes: 4 characters per group of 3 bytes, CR LF after every 57.
+std::uintmax_t imageTextLength(std::uintmax_t bytes) {
+    return 4 * ((bytes + 2) / 3) + 2 * (bytes / 57);
+}
+
+std::uintmax_t serverPacketLimit(catalog::Connection& connection) {
+    catalog::Query qryLimite(connection, "qryLimite");
+    qryLimite.appendLine("select @@max_allowed_packet");
+    qryLimite.open();
+    return std::stoull(qryLimite.field(0).text());
+}
+
+// The server takes no value larger than its max_allowed_packet. A picture whose image text would not fit is
+// refused before it is loaded, shown or put into the product's record.
+void refuseWhatTheServerCannotTake(catalog::Connection& connection, const std::filesystem::path& arquivo) {
+    std::error_code error;
+    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, error);
+    if (error)
+        return; // loading the file reports why it cannot be read
+    const std::uintmax_t limite = serverPacketLimit(connection);
+    const std::uintmax_t texto = imageTextLength(tamanho);
+    if (texto <= limite)
+        return;
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    const auto bytes = [&](std::uintmax_t count) { return brasil.toString(static_cast<qulonglong>(count)); };
+    throw AttachRefused(
+        QStringLiteral("A imagem não foi anexada: o arquivo tem %1 bytes, que em texto ocupam "
+                       "%2 bytes, e o servidor aceita no máximo %3 bytes (max_allowed_packet).")
+            .arg(bytes(tamanho), bytes(texto), bytes(limite))
+            .toStdString());
+}
+
+} // namespace
+
+// Opens the details page for the list's current product: its picture rows, its stored picture.
+void TfrmQuelmora::DBGrid1DblClick() {
+    readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
+    if (qryImagePro.recordCount() <= 0)
+        img2->clear();
+    else
+        LoadPictureFromBase64(qryImagePro.fieldByName("foto").textView(), *img2);
+    PageControl1->setCurrentWidget(TabSheet1);
+    img1->clear();
+}
+
+// "Buscar Imagem": the chosen picture file becomes the picture of the product that the page names.
+void TfrmQuelmora::btnBuscarImagemClick() {
+    if (!qryLista.hasCurrentRow())
+        throw AttachRefused("Nenhum produto na lista: escolha um produto antes de buscar a imagem.");
+    const std::optional<QString> escolhido = m_app.dialogs().openPicture(pictureFilter);
+    if (!escolhido)
+        return;
+    const std::filesystem::path arquivo(QFile::encodeName(*escolhido).toStdString());
+    refuseWhatTheServerCannotTake(UniConnection1, arquivo);
+    img1->setPicture(images::loadPictureFile(arquivo));
+    // The steps run as the hidden buttons' handlers, called here so that an error of one ends the command
+    // before the next (a click would report it inside the button and go on).
+    Button1Click();
+    Button2Click();
+}
+
+// Encodes the staging picture and prepares the product's picture record.
+void TfrmQuelmora::Button1Click() {
+    imgToStr64->setText(images::Base64FromGraphic(img1->picture()));
+    // The record must be the product's own, as stored: the list may have moved since the double-click (or
+    // there was none), and a failed attach may have left a change pending. Its rows are then read afresh.
+    const std::string codprod = qryLista.fieldByName("codprod").text();
+    if (!holdsPictureRowsOf(qryImagePro, codprod))
+        readPictureRows(qryImagePro, codprod);
+    if (qryImagePro.recordCount() != 0)
+        qryImagePro.edit();
+    else
+        qryImagePro.insert();
+    qryImagePro.fieldByName("CODPROD").setText(codprod);
+}
+
+// Shows the picture from its image text, stores it, and brings the list back to the product.
+void TfrmQuelmora::Button2Click() {
+    const std::string CODPROD = DBText1->text().toStdString();
+    LoadPictureFromBase64(imgToStr64->text(), *img2);
+    qryImagePro.fieldByName("foto").setText(imgToStr64->text());
+    try {
+        qryImagePro.post();
+    } catch (const std::exception& erro) {
+        m_app.dialogs().messageBox(QStringLiteral("Erro: ") + QString::fromUtf8(erro.what()), m_app.title(),
+                                   app::MessageIcon::None);
+    }
+    qryLista.refresh();
+    qryLista.locate("CODPROD", CODPROD);
+}
 
 } // namespace quelmora::ui

@@ -1,0 +1,400 @@
+#include "FixtureWindow.h"
+#include "ServerLog.h"
+#include "app/QtDialogs.h"
+#include "catalog/Query.h"
+#include "images/Base64.h"
+#include "images/ImageText.h"
+#include "seed/Fixture.h"
+#include "seed/SamplePictures.h"
+#include "seed/SeedConnection.h"
+#include "ui/DeferredTextEdit.h"
+#include "ui/ImageControl.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quelmora;
+namespace fixture = seed::fixture;
+
+namespace {
+
+const QString pictureFilter =
+    QStringLiteral("TODAS Bitmaps e JPEG|*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;|JPEG Image File (*.jpeg)|*.jpeg|"
+                   "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
+
+const QColor magenta{200, 0, 200};
+const QColor cyan{0, 190, 190};
+
+QImage solid(const QColor& colour) {
+    QImage image(80, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class AttachImageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<seed::SeedConnection> m_admin;
+    std::unique_ptr<test::ServerLog> m_log;
+    std::unique_ptr<test::FixtureWindow> m_fw;
+    QTemporaryDir m_files;
+
+    test::FixtureWindow& openWindow() {
+        m_fw = std::make_unique<test::FixtureWindow>();
+        return *m_fw;
+    }
+
+    QString write(const QString& name, const std::vector<std::uint8_t>& bytes) {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size()))
+            throw std::runtime_error("cannot write " + path.toStdString());
+        return path;
+    }
+
+    std::vector<std::uint8_t> jpegFile(const QColor& colour) { return seed::encodeJpeg(solid(colour), 95); }
+
+    // The stored picture rows of a product, in the order the server keeps them, as "codigo" texts.
+    QStringList pictureRows(int codprod) {
+        const std::string codes = m_admin->scalar(
+            "SELECT GROUP_CONCAT(codigo ORDER BY codigo) FROM beleza.fotoproduto WHERE codprod=" +
+            std::to_string(codprod));
+        return codes.empty() ? QStringList() : QString::fromStdString(codes).split(u',');
+    }
+    std::string foto(const QString& codigo) {
+        return m_admin->scalar("SELECT foto FROM beleza.fotoproduto WHERE codigo=" + codigo.toStdString());
+    }
+    int allPictureRows() { return std::stoi(m_admin->scalar("SELECT COUNT(*) FROM beleza.fotoproduto")); }
+
+    // The listing preview shows `colour` for the list's current product.
+    bool previewShows(const QColor& colour) {
+        m_fw->window.PageControl1->setCurrentWidget(m_fw->window.TabSheet2);
+        const bool shows = test::closeTo(test::shownColour(m_fw->window.Image1), colour);
+        m_fw->window.PageControl1->setCurrentWidget(m_fw->window.TabSheet1);
+        return shows;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_files.isValid());
+        m_admin = std::make_unique<seed::SeedConnection>();
+        m_log = std::make_unique<test::ServerLog>(*m_admin);
+    }
+
+    void init() {
+        seed::loadFixture(*m_admin);
+        m_log->clear();
+    }
+
+    void cleanup() { m_fw.reset(); }
+
+    // JPEG files keep their bytes; a BMP is written anew from its bitmap and shown through the BMP reader.
+    void thePictureIsStoredShownAndTheListReturnsToTheProduct_data() {
+        QTest::addColumn<int>("codprod");
+        QTest::addColumn<bool>("bmp");
+        QTest::addColumn<int>("rowsBefore");
+        QTest::newRow("JPEG, product without a picture: a new row")
+            << fixture::conditionerNoPicture << false << 0;
+        QTest::newRow("JPEG, product with a picture: updated in place") << fixture::soapJpeg << false << 1;
+        QTest::newRow("BMP, product with two pictures: the first updated")
+            << fixture::shampooTwoPictures << true << 2;
+    }
+    void thePictureIsStoredShownAndTheListReturnsToTheProduct() {
+        QFETCH(int, codprod);
+        QFETCH(bool, bmp);
+        QFETCH(int, rowsBefore);
+        const QStringList before = pictureRows(codprod);
+        QCOMPARE(before.size(), rowsBefore);
+        const std::string otherRowBefore = rowsBefore == 2 ? foto(before[1]) : std::string();
+        const auto bytes = bmp ? seed::encodeBmp(solid(magenta)) : jpegFile(magenta);
+        const QString file = write(bmp ? "magenta.bmp" : "magenta.jpg", bytes);
+
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(codprod);
+        m_log->clear();
+        fw.attach(file);
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(fw.dialogs.pictureFilters, std::vector<QString>{pictureFilter});
+        const QStringList after = pictureRows(codprod);
+        QCOMPARE(after.size(), std::max(rowsBefore, 1));
+        if (rowsBefore > 0)
+            QCOMPARE(after, before);
+        const std::string stored = foto(after[0]);
+        if (bmp) {
+            const QImage decoded =
+                images::pictureFromBase64(stored, QSize(80, 60)).imageCovering(QSize(80, 60));
+            QCOMPARE(decoded.pixelColor(40, 30), magenta);
+            QVERIFY(stored.starts_with("Qk")); // "BM"
+        } else {
+            QCOMPARE(stored, images::EncodeBase64(bytes));
+        }
+        if (rowsBefore == 2)
+            QCOMPARE(foto(after[1]), otherRowBefore);
+        QCOMPARE(window.imgToStr64->text(), stored);
+
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
+        QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
+        QCOMPARE(m_log->searches(), 1);
+        QCOMPARE(window.DBText1->text(), QString::number(codprod));
+        QVERIFY(previewShows(magenta));
+    }
+
+    void twoAttachesInARowAddThenUpdateTheSameRow() {
+        test::FixtureWindow& fw = openWindow();
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        const auto first = jpegFile(magenta);
+        const auto second = jpegFile(cyan);
+        fw.attach(write("first.jpg", first));
+        const QStringList rows = pictureRows(fixture::conditionerNoPicture);
+        QCOMPARE(rows.size(), 1);
+        fw.attach(write("second.jpg", second));
+        QCOMPARE(pictureRows(fixture::conditionerNoPicture), rows);
+        QCOMPARE(foto(rows[0]), images::EncodeBase64(second));
+        QVERIFY(test::closeTo(test::shownColour(fw.window.img2), cyan));
+        QVERIFY(fw.dialogs.messages.empty());
+    }
+
+    void cancellingTheDialogChangesNothing() {
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(fixture::soapJpeg);
+        fw.attach(write("kept.jpg", jpegFile(cyan)));
+        const std::string staged = window.imgToStr64->text();
+        const int rows = allPictureRows();
+        m_log->clear();
+
+        fw.attach(QString());
+        QCOMPARE(fw.dialogs.pictureFilters.size(), 2u);
+        QVERIFY(fw.dialogs.messages.empty());
+        QCOMPARE(window.imgToStr64->text(), staged);
+        QCOMPARE(images::Base64FromGraphic(window.img1->picture()), staged);
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
+        QCOMPARE(allPictureRows(), rows);
+        QCOMPARE(m_log->searches(), 0);
+    }
+
+    // A PNG loads and is encoded, but image text must read back as JPEG or BMP: nothing is stored, and the
+    // next attach starts again from the product's stored rows.
+    void aPngIsRefusedWhenShownAndTheNextAttachStartsAfresh() {
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        const QString png = m_files.filePath("typed-by-name.png");
+        QVERIFY(solid(cyan).save(png, "PNG"));
+        m_log->clear();
+
+        fw.attach(png);
+        QCOMPARE(fw.messageTexts(), QStringList{QStringLiteral("Bitmap image is not valid.")});
+        QCOMPARE(fw.dialogs.messages[0].icon, app::MessageIcon::Error);
+        QVERIFY(window.imgToStr64->text().starts_with("iVBORw0KGgo")); // the PNG signature
+        QVERIFY(pictureRows(fixture::conditionerNoPicture).isEmpty());
+        QVERIFY(test::showsNothing(window.img2));
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Insert);
+        QCOMPARE(m_log->searches(), 0);
+
+        const auto jpeg = jpegFile(magenta);
+        fw.attach(write("after-png.jpg", jpeg));
+        QCOMPARE(fw.dialogs.messages.size(), 1u);
+        const QStringList rows = pictureRows(fixture::conditionerNoPicture);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(foto(rows[0]), images::EncodeBase64(jpeg));
+    }
+
+    void aDoubleClickDiscardsTheChangeAFailedAttachLeft() {
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(fixture::soapJpeg);
+        const std::string before = foto(pictureRows(fixture::soapJpeg)[0]);
+        const QString png = m_files.filePath("pending.png");
+        QVERIFY(solid(cyan).save(png, "PNG"));
+        fw.attach(png);
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Edit);
+
+        fw.doubleClickProduct(fixture::soapJpeg);
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
+        QCOMPARE(window.qryImagePro.fieldByName("foto").text(), before);
+        QCOMPARE(foto(pictureRows(fixture::soapJpeg)[0]), before);
+        QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
+    }
+
+    // The picture goes to the product that the page names: the list's current one. Its rows are read first
+    // when the details page was opened for another product, or not opened at all.
+    void thePictureGoesToTheProductThePageNames_data() {
+        QTest::addColumn<bool>("openedFirst");
+        QTest::newRow("the list moved after the double-click") << true;
+        QTest::newRow("no double-click since the window opened") << false;
+    }
+    void thePictureGoesToTheProductThePageNames() {
+        QFETCH(bool, openedFirst);
+        const std::string soapBefore = foto(pictureRows(fixture::soapJpeg)[0]);
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        if (openedFirst)
+            fw.doubleClickProduct(fixture::soapJpeg);
+        window.qryLista.moveTo(fw.rowOf(fixture::conditionerNoPicture));
+        QCOMPARE(window.DBText1->text(), QString::number(fixture::conditionerNoPicture));
+
+        const auto jpeg = jpegFile(magenta);
+        fw.attach(write("named.jpg", jpeg));
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        const QStringList rows = pictureRows(fixture::conditionerNoPicture);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(foto(rows[0]), images::EncodeBase64(jpeg));
+        QCOMPARE(pictureRows(fixture::soapJpeg).size(), 1);
+        QCOMPARE(foto(pictureRows(fixture::soapJpeg)[0]), soapBefore);
+        QCOMPARE(window.DBText1->text(), QString::number(fixture::conditionerNoPicture));
+        QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
+    }
+
+    void onAnEmptyListTheCommandIsRefusedBeforeTheDialog() {
+        test::FixtureWindow& fw = openWindow();
+        fw.doubleClickProduct(fixture::soapJpeg);
+        fw.window.Edit1->setText(QStringLiteral("XYZ"));
+        const int rows = allPictureRows();
+        fw.attach(write("nowhere.jpg", jpegFile(cyan)));
+        QCOMPARE(fw.messageTexts(),
+                 QStringList{QStringLiteral(
+                     "Nenhum produto na lista: escolha um produto antes de buscar a imagem.")});
+        QVERIFY(fw.dialogs.pictureFilters.empty());
+        QCOMPARE(allPictureRows(), rows);
+        QVERIFY(test::closeTo(test::shownColour(fw.window.img2), fixture::soapColour));
+    }
+
+    // The server refuses the row: the error is shown in a plain box, nothing is stored, and the list is still
+    // read again and put back on the product.
+    void aRefusedStoreIsShownAndTheListIsStillReadAgain() {
+        m_admin->execute(
+            "CREATE TRIGGER beleza.fotoproduto_closed BEFORE INSERT ON beleza.fotoproduto FOR EACH "
+            "ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Fotos bloqueadas'");
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        m_log->clear();
+        fw.attach(write("refused.jpg", jpegFile(magenta)));
+
+        QCOMPARE(fw.messageTexts(), QStringList{QStringLiteral("Erro: Fotos bloqueadas")});
+        QCOMPARE(fw.dialogs.messages[0].icon, app::MessageIcon::None);
+        QCOMPARE(fw.dialogs.messages[0].caption, QStringLiteral("Quelmora"));
+        QVERIFY(pictureRows(fixture::conditionerNoPicture).isEmpty());
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Insert);
+        QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
+        QCOMPARE(m_log->searches(), 1);
+        QCOMPARE(window.DBText1->text(), QString::number(fixture::conditionerNoPicture));
+        QVERIFY(window.UniConnection1.isConnected());
+    }
+
+    void whenTheListNoLongerHoldsTheProductItStandsOnItsFirstRow() {
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        window.CheckBox1->setChecked(true);
+        QCOMPARE(fw.rowOf(fixture::conditionerNoPicture), 1);
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        fw.attach(write("filtered.jpg", jpegFile(magenta)));
+
+        QVERIFY(fw.dialogs.messages.empty());
+        QCOMPARE(pictureRows(fixture::conditionerNoPicture).size(), 1);
+        QCOMPARE(fw.rowOf(fixture::conditionerNoPicture), -1);
+        QCOMPARE(window.qryLista.currentRow(), 0);
+        QCOMPARE(window.DBText1->text(), QString::number(fixture::micellarWater));
+        QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
+    }
+
+    // A picture whose image text is over the server's max_allowed_packet is refused before it is loaded or
+    // sent; one just under it is stored and read back.
+    void aPictureOverTheServersLimitIsRefusedBeforeAnythingIsSent() {
+        const std::string limitBefore = m_admin->scalar("SELECT @@GLOBAL.max_allowed_packet");
+        m_admin->execute("SET GLOBAL max_allowed_packet=1048576");
+        const auto restore =
+            qScopeGuard([&] { m_admin->execute("SET GLOBAL max_allowed_packet=" + limitBefore); });
+        // A solid JPEG with bytes after its end marker, which a decoder never reads, makes a file of any
+        // size.
+        const auto padded = [&](const QColor& colour, std::size_t size) {
+            auto bytes = jpegFile(colour);
+            bytes.resize(size, 0);
+            return bytes;
+        };
+        const auto tooLarge = padded(cyan, 800'000);     // 1,094,738 characters of image text
+        const auto justUnder = padded(magenta, 766'200); // 1,048,484 characters
+
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(fixture::soapJpeg);
+        const std::string soapBefore = foto(pictureRows(fixture::soapJpeg)[0]);
+        fw.attach(write("too-large.jpg", tooLarge));
+        QCOMPARE(fw.messageTexts(),
+                 QStringList{
+                     QStringLiteral("A imagem não foi anexada: o arquivo tem 800.000 bytes, que em texto "
+                                    "ocupam 1.094.738 bytes, e o servidor aceita no máximo 1.048.576 bytes "
+                                    "(max_allowed_packet).")});
+        QCOMPARE(fw.dialogs.messages[0].icon, app::MessageIcon::Error);
+        QCOMPARE(foto(pictureRows(fixture::soapJpeg)[0]), soapBefore);
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
+        QVERIFY(window.img1->picture().isEmpty());
+        QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
+        QVERIFY(window.UniConnection1.isConnected());
+
+        fw.attach(write("just-under.jpg", justUnder));
+        QCOMPARE(fw.dialogs.messages.size(), 1u);
+        QCOMPARE(foto(pictureRows(fixture::soapJpeg)[0]), images::EncodeBase64(justUnder));
+        QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
+        QVERIFY(previewShows(magenta));
+    }
+
+    // The desktop's dialog: the filter's four entries with the first selected, and a preview of the picture
+    // under the cursor.
+    void theDialogOffersTheFilterAndPreviewsThePicture() {
+        const QString folder = m_files.filePath("dialog");
+        QVERIFY(QDir().mkpath(folder));
+        const QString picture = QDir(folder).filePath("preview.jpg");
+        QFile file(picture);
+        const auto bytes = jpegFile(magenta);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+
+        app::PictureOpenDialog dialog(nullptr, app::qtFileFilter(pictureFilter));
+        QCOMPARE(dialog.nameFilters(),
+                 (QStringList{QStringLiteral("TODAS Bitmaps e JPEG (*.jpg *.jpeg *.jpg *.jpeg *.bmp)"),
+                              QStringLiteral("JPEG Image File (*.jpeg) (*.jpeg)"),
+                              QStringLiteral("Bitmaps (*.bmp) (*.bmp)"),
+                              QStringLiteral("JPEG Image File (*.jpg) (*.jpg)")}));
+        QCOMPARE(dialog.selectedNameFilter(), dialog.nameFilters().constFirst());
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        dialog.setDirectory(folder);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.preview()->isVisible());
+        auto* files = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(files);
+        QModelIndex entry;
+        QTRY_VERIFY((entry = files->model()->index(0, 0, files->rootIndex())).isValid());
+        QCOMPARE(entry.data().toString(), QStringLiteral("preview.jpg"));
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(entry).center());
+        QTRY_VERIFY(!dialog.preview()->pixmap().isNull());
+        const QImage shown = dialog.preview()->pixmap().toImage();
+        QVERIFY(test::closeTo(shown.pixelColor(shown.rect().center()), magenta));
+        QCOMPARE(shown.size(), QSize(200, 150));
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELMORA_TEST_SCREEN);
+    QApplication application(argc, argv);
+    AttachImageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "AttachImageTest.moc"
