@@ -1,0 +1,280 @@
+// Moving the list's current row with the preview beside it, through products with stored photos, next to the
+// same statements, Base64 decoding and scaled JPEG decoding done bare; and the resident memory over a long
+// walk through the list.
+#include "BenchDatabase.h"
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "images/Base64.h"
+#include "images/JpegDecoder.h"
+#include "seed/Ean13.h"
+#include "seed/SamplePictures.h"
+#include "seed/Schema.h"
+#include "seed/SeedConnection.h"
+#include "ui/DataGrid.h"
+#include "ui/ImageControl.h"
+#include "ui/TfrmQuelmora.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <jpeglib.h>
+#include <memory>
+#include <mysql.h>
+#include <string>
+#include <vector>
+
+using namespace quelmora;
+
+namespace {
+
+const std::string photoDatabase = "beleza_photos";
+
+// Products of one description prefix, each with one stored JPEG photo of the same size.
+struct PhotoSet {
+    const char* description;
+    int firstCode;
+    int count;
+    int width;
+    int height;
+};
+
+const PhotoSet photos{"FOTO MEDIA", 1, 100, 1600, 1200};         // about 450 KB each
+const PhotoSet largePhotos{"FOTO GRANDE", 1001, 10, 4000, 3000}; // 12 megapixels, about 2.7 MB each
+
+int storedPhotos(seed::SeedConnection& admin) {
+    if (admin.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" + photoDatabase +
+                     "' AND table_name='fotoproduto'") != "1")
+        return 0;
+    return std::stoi(admin.scalar("SELECT COUNT(*) FROM `" + photoDatabase + "`.fotoproduto"));
+}
+
+void addPhotoSet(seed::SeedConnection& admin, const PhotoSet& set) {
+    for (int i = 0; i < set.count; ++i) {
+        const int code = set.firstCode + i;
+        char description[48];
+        std::snprintf(description, sizeof description, "%s %03d", set.description, i + 1);
+        admin.execute("INSERT INTO `" + photoDatabase +
+                      "`.cadprod (codprod, descricao, Referencia, ean13) VALUES (" + std::to_string(code) +
+                      ", '" + description + "', 'FOT-" + std::to_string(code) + "', '" +
+                      seed::makeEan13(7000, code) + "')");
+        const auto jpeg =
+            seed::encodeJpeg(seed::drawPhoto(static_cast<std::uint32_t>(code), set.width, set.height), 90);
+        admin.execute("INSERT INTO `" + photoDatabase + "`.fotoproduto (codprod, foto) VALUES (" +
+                      std::to_string(code) + ", '" + admin.escape(images::EncodeBase64(jpeg)) + "')");
+    }
+}
+
+// The photo catalogue on the benchmark server, beside the demo catalogue; built the first time it is asked
+// for and kept.
+void ensurePhotoCatalogue() {
+    bench::demoDatabase();
+    seed::SeedConnection admin;
+    if (storedPhotos(admin) == photos.count + largePhotos.count)
+        return;
+    std::fprintf(stderr, "benchmark: building the photo catalogue...\n");
+    seed::createCatalogSchema(admin, photoDatabase);
+    addPhotoSet(admin, photos);
+    addPhotoSet(admin, largePhotos);
+}
+
+// The image text length of each product of the set, in the order of the list (which is the order of codes).
+std::vector<std::int64_t> textLengths(const PhotoSet& set) {
+    seed::SeedConnection admin;
+    std::vector<std::int64_t> lengths;
+    for (int code = set.firstCode; code < set.firstCode + set.count; ++code)
+        lengths.push_back(std::stoll(admin.scalar("SELECT LENGTH(foto) FROM `" + photoDatabase +
+                                                  "`.fotoproduto WHERE codprod=" + std::to_string(code))));
+    return lengths;
+}
+
+class CountingDialogs final : public app::Dialogs {
+public:
+    void messageBox(const QString&, const QString&, app::MessageIcon) override { ++shown; }
+    std::optional<QString> openPicture(const QString&) override { return std::nullopt; }
+    int shown = 0;
+};
+
+// The window on the photo catalogue, shown, listing the products of one set.
+class PreviewWindow {
+public:
+    explicit PreviewWindow(const PhotoSet& set)
+        : m_application(m_dialogs, QStringLiteral("Quelmora"))
+        , m_window(m_application, settings()) {
+        m_window.show();
+        m_window.Edit1->setText(QString::fromLatin1(set.description));
+        QCoreApplication::processEvents();
+        m_window.DBGrid1->setFocus();
+    }
+
+    // One key press in the grid: Down, or Home from the last row. Image1 paints the new picture before it
+    // returns. Returns the row moved onto.
+    int moveOn() {
+        const bool atLast = m_window.qryLista.currentRow() == m_window.qryLista.recordCount() - 1;
+        QKeyEvent key(QEvent::KeyPress, atLast ? Qt::Key_Home : Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(m_window.DBGrid1, &key);
+        QCoreApplication::processEvents();
+        return m_window.qryLista.currentRow();
+    }
+
+    int rows() const { return m_window.qryLista.recordCount(); }
+    bool showsAPictureWithoutMessages() const {
+        return m_dialogs.shown == 0 && !m_window.Image1->picture().isEmpty();
+    }
+
+private:
+    static catalog::ConnectionSettings settings() {
+        catalog::ConnectionSettings settings;
+        settings.database = photoDatabase;
+        return settings;
+    }
+
+    CountingDialogs m_dialogs;
+    app::Application m_application;
+    ui::TfrmQuelmora m_window;
+};
+
+void movePreview(benchmark::State& state, const PhotoSet& set) {
+    ensurePhotoCatalogue();
+    const auto lengths = textLengths(set);
+    PreviewWindow window(set);
+    if (window.rows() != set.count) {
+        state.SkipWithError("the search did not list the photo products");
+        return;
+    }
+    std::int64_t bytes = 0;
+    for (auto _ : state)
+        bytes += lengths.at(static_cast<std::size_t>(window.moveOn()));
+    if (!window.showsAPictureWithoutMessages())
+        state.SkipWithError("the preview did not show the photos");
+    state.SetBytesProcessed(bytes);
+}
+
+// The same work without the tool: the preview's statement through Connector/C, the foto column decoded from
+// Base64, and libjpeg-turbo decoding it at the same DCT scale into one reused buffer.
+class BarePreview {
+public:
+    BarePreview() {
+        if (mysql_select_db(m_admin.handle(), photoDatabase.c_str()) != 0)
+            throw std::runtime_error(mysql_error(m_admin.handle()));
+    }
+
+    // Returns the length of the image text read.
+    std::int64_t show(int code) {
+        MYSQL* db = m_admin.handle();
+        const std::string statement = "select * from fotoproduto\r\nwhere codprod=" + std::to_string(code);
+        if (mysql_real_query(db, statement.data(), statement.size()) != 0)
+            throw std::runtime_error(mysql_error(db));
+        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(db),
+                                                                        mysql_free_result);
+        MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        if (!row)
+            throw std::runtime_error("no picture row");
+        const unsigned foto = fotoColumn(result.get());
+        const unsigned long length = mysql_fetch_lengths(result.get())[foto];
+        const auto bytes = images::DecodeBase64({row[foto], length});
+        decodeScaled(bytes);
+        return static_cast<std::int64_t>(length);
+    }
+
+private:
+    static unsigned fotoColumn(MYSQL_RES* result) {
+        const MYSQL_FIELD* fields = mysql_fetch_fields(result);
+        for (unsigned i = 0; i < mysql_num_fields(result); ++i)
+            if (std::string_view(fields[i].name) == "foto")
+                return i;
+        throw std::runtime_error("no foto column");
+    }
+
+    void decodeScaled(const std::vector<std::uint8_t>& bytes) {
+        jpeg_decompress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&info, TRUE);
+        info.scale_num = static_cast<unsigned>(images::coveringScale(
+            QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height)), previewSize));
+        info.scale_denom = images::fullScale;
+        info.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&info);
+        const std::size_t stride = std::size_t{info.output_width} * 4;
+        m_pixels.resize(stride * info.output_height);
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rowStart = m_pixels.data() + stride * info.output_scanline;
+            jpeg_read_scanlines(&info, &rowStart, 1);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        benchmark::DoNotOptimize(m_pixels.data());
+    }
+
+    // Image1's size on the listing page as the window's definition places it.
+    static constexpr QSize previewSize{391, 453};
+    seed::SeedConnection m_admin;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+void moveBare(benchmark::State& state, const PhotoSet& set) {
+    ensurePhotoCatalogue();
+    BarePreview bare;
+    std::int64_t bytes = 0;
+    int next = 0;
+    for (auto _ : state) {
+        bytes += bare.show(set.firstCode + next);
+        next = (next + 1) % set.count;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_PreviewMove(benchmark::State& state) {
+    movePreview(state, photos);
+}
+void BM_PreviewMove12MP(benchmark::State& state) {
+    movePreview(state, largePhotos);
+}
+void BM_PreviewMove_Bare(benchmark::State& state) {
+    moveBare(state, photos);
+}
+void BM_PreviewMove12MP_Bare(benchmark::State& state) {
+    moveBare(state, largePhotos);
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// A walk of 1,000 moves through the 100 photo products: the resident memory after the first hundred moves and
+// at the end. Not timed for a goal; the counters are the figures.
+void BM_PreviewMoveMemory(benchmark::State& state) {
+    ensurePhotoCatalogue();
+    const auto lengths = textLengths(photos);
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        PreviewWindow window(photos);
+        double afterHundred = 0;
+        for (int move = 1; move <= 1000; ++move) {
+            bytes += lengths.at(static_cast<std::size_t>(window.moveOn()));
+            if (move == 100)
+                afterHundred = residentMegabytes();
+        }
+        const double atEnd = residentMegabytes();
+        state.counters["rss_after_100_MB"] = afterHundred;
+        state.counters["rss_after_1000_MB"] = atEnd;
+        state.counters["rss_growth_MB"] = atEnd - afterHundred;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_PreviewMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewMove_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewMove12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewMove12MP_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewMoveMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
