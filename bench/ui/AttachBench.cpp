@@ -1,0 +1,145 @@
+// Attaching a 10 MB JPEG through "Buscar Imagem", from the file to the refreshed list's preview, next to the
+// bare client storing the same image text and one scaled decode of the photo.
+#include "BenchDatabase.h"
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "images/Base64.h"
+#include "images/JpegDecoder.h"
+#include "seed/SamplePictures.h"
+#include "seed/Schema.h"
+#include "seed/SeedConnection.h"
+#include "ui/TfrmQuelmora.h"
+
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <mysql.h>
+#include <string>
+#include <vector>
+
+using namespace quelmora;
+
+namespace {
+
+// A database of its own on the benchmark server, so that the stored photos disturb no other benchmark.
+constexpr const char* database = "quelmora_attach";
+constexpr int product = 1;
+
+// A 6100x4550 photo with fine grain: a little over 10 MB as a JPEG of quality 95.
+const std::vector<std::uint8_t>& photo() {
+    static const std::vector<std::uint8_t> bytes = seed::encodeJpeg(seed::drawPhoto(7, 6100, 4550), 95);
+    return bytes;
+}
+
+const QString& photoFile() {
+    static const QString path = [] {
+        const QString file = QDir::temp().filePath(QStringLiteral("quelmora-attach-bench.jpg"));
+        QFile out(file);
+        const auto& bytes = photo();
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size()))
+            throw std::runtime_error("cannot write " + file.toStdString());
+        return file;
+    }();
+    return path;
+}
+
+// One listed product without a picture.
+void prepareDatabase(seed::SeedConnection& admin) {
+    seed::createCatalogSchema(admin, database);
+    admin.execute(std::string("INSERT INTO ") + database +
+                  ".cadprod (codprod, descricao, Referencia, ean13) VALUES (" + std::to_string(product) +
+                  ", 'FOTO GRANDE', 'FOTO-10MB', '7890000000017')");
+}
+
+void removePictures(seed::SeedConnection& admin) {
+    admin.execute(std::string("DELETE FROM ") + database + ".fotoproduto");
+}
+
+class ChosenFile final : public app::Dialogs {
+public:
+    void messageBox(const QString& text, const QString&, app::MessageIcon) override { shown << text; }
+    std::optional<QString> openPicture(const QString&) override { return photoFile(); }
+    QStringList shown;
+};
+
+void BM_AttachLargePhoto(benchmark::State& state) {
+    bench::demoDatabase();
+    seed::SeedConnection admin;
+    prepareDatabase(admin);
+    photoFile();
+    ChosenFile dialogs;
+    app::Application application(dialogs, QStringLiteral("Quelmora"));
+    catalog::ConnectionSettings settings;
+    settings.database = database;
+    ui::TfrmQuelmora window(application, settings);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        removePictures(admin);
+        window.DBGrid1DblClick();
+        state.ResumeTiming();
+        window.btnBuscarImagem->click();
+        // The details picture and the preview are drawn here.
+        window.repaint();
+    }
+    const std::string stored =
+        admin.scalar(std::string("SELECT foto FROM ") + database + ".fotoproduto WHERE codprod=1");
+    if (!dialogs.shown.isEmpty() || stored != images::EncodeBase64(photo()) ||
+        window.img2->picture().isEmpty()) {
+        const std::string why =
+            dialogs.shown.isEmpty() ? "the photo was not stored" : dialogs.shown.constFirst().toStdString();
+        state.SkipWithError(why.c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(photo().size()));
+    state.counters["file_MB"] = static_cast<double>(photo().size()) / 1e6;
+}
+
+struct CloseStatement {
+    void operator()(MYSQL_STMT* statement) const noexcept { mysql_stmt_close(statement); }
+};
+
+void BM_AttachLargePhoto_Bare(benchmark::State& state) {
+    bench::demoDatabase();
+    seed::SeedConnection admin;
+    prepareDatabase(admin);
+    const std::string text = images::EncodeBase64(photo());
+    const QSize image(6100, 4550);
+    const int scale = images::coveringScale(image, QSize(391, 417));
+    MYSQL* db = admin.handle();
+    const std::string insert = std::string("INSERT INTO ") + database +
+                               ".fotoproduto (codprod, foto) VALUES (" + std::to_string(product) + ", ?)";
+    for (auto _ : state) {
+        state.PauseTiming();
+        removePictures(admin);
+        state.ResumeTiming();
+        std::unique_ptr<MYSQL_STMT, CloseStatement> statement(mysql_stmt_init(db));
+        MYSQL_BIND parameter{};
+        parameter.buffer_type = MYSQL_TYPE_STRING;
+        if (mysql_stmt_prepare(statement.get(), insert.data(), insert.size()) != 0 ||
+            mysql_stmt_bind_param(statement.get(), &parameter) != 0) {
+            state.SkipWithError(mysql_stmt_error(statement.get()));
+            break;
+        }
+        constexpr std::size_t piece = 1024 * 1024;
+        bool sent = true;
+        for (std::size_t offset = 0; sent && offset < text.size(); offset += piece)
+            sent = !mysql_stmt_send_long_data(statement.get(), 0, text.data() + offset,
+                                              std::min(piece, text.size() - offset));
+        if (!sent || mysql_stmt_execute(statement.get()) != 0) {
+            state.SkipWithError(mysql_stmt_error(statement.get()));
+            break;
+        }
+        benchmark::DoNotOptimize(images::decodeJpeg(photo(), scale).constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(photo().size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_AttachLargePhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AttachLargePhoto_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
