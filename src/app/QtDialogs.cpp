@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QStringList>
@@ -54,11 +55,18 @@ PictureOpenDialog::PictureOpenDialog(QWidget* parent, const QString& qtFilter)
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
     connect(this, &QFileDialog::currentChanged, this, &PictureOpenDialog::showPreview);
+    // A name typed into the file name box is previewed too, as soon as it names a picture.
+    if (auto* fileName = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(fileName, &QLineEdit::textChanged, this,
+                [this](const QString& typed) { showPreview(directory().absoluteFilePath(typed)); });
 }
 
 // The picture under the cursor, scaled to fit the preview with its proportions kept; nothing for a folder or
 // a file that is no readable picture.
 void PictureOpenDialog::showPreview(const QString& path) {
+    if (path == m_previewed)
+        return;
+    m_previewed = path;
     QImageReader reader(path);
     const QSize full = reader.size();
     if (full.isValid())

@@ -29,6 +29,7 @@ private:
     void showPreview(const QString& path);
 
     QLabel* m_preview;
+    QString m_previewed;
 };
 
 // A label|patterns filter in the form QFileDialog reads: "label (pattern pattern)" entries joined by ";;".

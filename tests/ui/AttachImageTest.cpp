@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -358,12 +359,7 @@ private slots:
     void theDialogOffersTheFilterAndPreviewsThePicture() {
         const QString folder = m_files.filePath("dialog");
         QVERIFY(QDir().mkpath(folder));
-        const QString picture = QDir(folder).filePath("preview.jpg");
-        QFile file(picture);
-        const auto bytes = jpegFile(magenta);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-        file.close();
+        const QString picture = write("dialog/preview.jpg", jpegFile(magenta));
 
         app::PictureOpenDialog dialog(nullptr, app::qtFileFilter(pictureFilter));
         QCOMPARE(dialog.nameFilters(),
@@ -387,6 +383,14 @@ private slots:
         const QImage shown = dialog.preview()->pixmap().toImage();
         QVERIFY(test::closeTo(shown.pixelColor(shown.rect().center()), magenta));
         QCOMPARE(shown.size(), QSize(200, 150));
+
+        const QString typed = write("dialog/typed.jpg", jpegFile(cyan));
+        auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(fileName);
+        fileName->clear();
+        QTest::keyClicks(fileName, typed);
+        const QImage typedShown = dialog.preview()->pixmap().toImage();
+        QVERIFY(test::closeTo(typedShown.pixelColor(typedShown.rect().center()), cyan));
     }
 };
 
