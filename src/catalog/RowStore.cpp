@@ -65,7 +65,8 @@ private:
     std::string tableName() const { return quoted(m_target->database) + "." + quoted(m_target->table); }
     void checkPacketLimit(const std::vector<Parameter>& parameters);
     Execution execute(const std::string& statement, const std::vector<Parameter>& parameters);
-    void readBack(RowValues& row, const std::vector<std::size_t>& keys);
+    void readBack(RowValues& row, const std::vector<std::size_t>& keys,
+                  const std::vector<bool>& sentAsLongData);
 
     Connection& m_connection;
     const std::string& m_queryName;
@@ -147,8 +148,12 @@ RowValues RowStore::store(const std::optional<RowValues>& original, const RowVal
     for (std::size_t key : keys)
         if (!stored[key] && m_columns[key].isAutoIncrement && done.insertId != 0)
             stored[key] = std::to_string(done.insertId);
-    if (!keys.empty())
-        readBack(stored, keys);
+    if (!keys.empty()) {
+        std::vector<bool> sentAsLongData(m_columns.size());
+        for (std::size_t i = 0; i < m_columns.size(); ++i)
+            sentAsLongData[i] = assigned[i] && values[i] && values[i]->size() > longDataThreshold;
+        readBack(stored, keys, sentAsLongData);
+    }
     return stored;
 }
 
@@ -214,7 +219,9 @@ Execution RowStore::execute(const std::string& statement, const std::vector<Para
 }
 
 // Reads the stored row again by its key, so that the query holds what the table holds (defaults included).
-void RowStore::readBack(RowValues& row, const std::vector<std::size_t>& keys) {
+// A long value (a picture's text) is stored as sent: reading megabytes back would only copy them again.
+void RowStore::readBack(RowValues& row, const std::vector<std::size_t>& keys,
+                        const std::vector<bool>& sentAsLongData) {
     std::vector<std::string> conditions;
     for (std::size_t key : keys) {
         if (!row[key])
@@ -225,7 +232,7 @@ void RowStore::readBack(RowValues& row, const std::vector<std::size_t>& keys) {
     std::vector<std::size_t> fromTable;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (!inTarget(m_columns[i]))
+        if (!inTarget(m_columns[i]) || sentAsLongData[i])
             continue;
         fromTable.push_back(i);
         names.push_back(quoted(m_columns[i].originalName));
