@@ -1,6 +1,7 @@
 // Moving the list's current row with the preview beside it, through products with stored photos, next to the
 // same statements, Base64 decoding and scaled JPEG decoding done bare; and the resident memory over a long
-// walk through the list.
+// walk through the list. The window's times are split into the move with its preview and the painting after
+// it.
 #include "BenchDatabase.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <jpeglib.h>
@@ -108,14 +110,28 @@ public:
         m_window.DBGrid1->setFocus();
     }
 
-    // One key press in the grid: Down, or Home from the last row. Image1 paints the new picture before it
-    // returns. Returns the row moved onto.
+    // One key press in the grid, Down or Home from the last row, which runs the preview; then the window
+    // paints the grid and the new picture. Returns the row moved onto.
     int moveOn() {
         const bool atLast = m_window.qryLista.currentRow() == m_window.qryLista.recordCount() - 1;
         QKeyEvent key(QEvent::KeyPress, atLast ? Qt::Key_Home : Qt::Key_Down, Qt::NoModifier);
+        const auto start = Clock::now();
         QApplication::sendEvent(m_window.DBGrid1, &key);
+        const auto moved = Clock::now();
         QCoreApplication::processEvents();
+        m_moving += moved - start;
+        m_painting += Clock::now() - moved;
         return m_window.qryLista.currentRow();
+    }
+
+    // Milliseconds per move spent in the move with its preview, and in painting afterwards.
+    void reportSplit(benchmark::State& state) const {
+        const auto perMove = [&](Clock::duration spent) {
+            return std::chrono::duration<double, std::milli>(spent).count() /
+                   static_cast<double>(state.iterations());
+        };
+        state.counters["preview_ms"] = perMove(m_moving);
+        state.counters["paint_ms"] = perMove(m_painting);
     }
 
     int rows() const { return m_window.qryLista.recordCount(); }
@@ -130,9 +146,12 @@ private:
         return settings;
     }
 
+    using Clock = std::chrono::steady_clock;
     CountingDialogs m_dialogs;
     app::Application m_application;
     ui::TfrmQuelmora m_window;
+    Clock::duration m_moving{};
+    Clock::duration m_painting{};
 };
 
 void movePreview(benchmark::State& state, const PhotoSet& set) {
@@ -148,6 +167,7 @@ void movePreview(benchmark::State& state, const PhotoSet& set) {
         bytes += lengths.at(static_cast<std::size_t>(window.moveOn()));
     if (!window.showsAPictureWithoutMessages())
         state.SkipWithError("the preview did not show the photos");
+    window.reportSplit(state);
     state.SetBytesProcessed(bytes);
 }
 
