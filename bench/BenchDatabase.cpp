@@ -20,11 +20,15 @@ std::filesystem::path serverFolder() {
 
 std::string dbserver(const char* command, const std::filesystem::path& folder) {
     // Build output and server chatter go to standard error, so that JSON on standard output stays clean.
-    return std::string("'") + QUELMORA_SOURCE_DIR + "/scripts/dbserver' " + command + " '" + folder.string() + "' 1>&2";
+    return std::string("'") + QUELMORA_SOURCE_DIR + "/scripts/dbserver' " + command + " '" + folder.string() +
+           "' 1>&2";
 }
 
+// The folder of the server this program started, kept for stopping it at exit.
+std::filesystem::path startedServer;
+
 void stopServer() {
-    const std::string command = dbserver("stop", serverFolder());
+    const std::string command = dbserver("stop", startedServer);
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "benchmark: the private server did not stop cleanly\n");
 }
@@ -42,6 +46,7 @@ const std::filesystem::path& demoDatabase() {
         const std::filesystem::path dir = serverFolder();
         if (std::system(dbserver("start", dir).c_str()) != 0)
             throw std::runtime_error("cannot start the private server in " + dir.string());
+        startedServer = dir;
         std::atexit(stopServer);
         setenv("MARIADB_HOME", dir.c_str(), 1);
         seed::SeedConnection db;

@@ -1,5 +1,6 @@
 // Opening the product list's 100-row statement on the demo catalogue: through the data layer, and through
 // bare Connector/C calls doing the least the same result needs.
+#include "BarePaths.h"
 #include "BenchDatabase.h"
 #include "catalog/Connection.h"
 #include "catalog/ProductList.h"
@@ -53,21 +54,9 @@ void BM_ListOpen_RawClient(benchmark::State& state) {
     std::size_t bytes = 0;
     unsigned long long rows = 0;
     for (auto _ : state) {
-        if (mysql_real_query(db, statement.data(), statement.size()) != 0) {
-            state.SkipWithError(mysql_error(db));
-            break;
-        }
-        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(db),
-                                                                        mysql_free_result);
-        const unsigned columns = mysql_num_fields(result.get());
-        rows = mysql_num_rows(result.get());
-        while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
-            const unsigned long* lengths = mysql_fetch_lengths(result.get());
-            for (unsigned column = 0; column < columns; ++column) {
-                benchmark::DoNotOptimize(row[column]);
-                bytes += lengths[column];
-            }
-        }
+        const quelmora::bench::ResultRead read = quelmora::bench::runAndReadEveryCell(db, statement);
+        bytes += read.bytes;
+        rows = read.rows;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["rows"] = static_cast<double>(rows);

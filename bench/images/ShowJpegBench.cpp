@@ -1,3 +1,4 @@
+#include "BarePaths.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/JpegDecoder.h"
@@ -5,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <jpeglib.h>
 #include <vector>
 
 namespace {
@@ -31,27 +31,9 @@ void BM_ShowJpeg12MP(benchmark::State& state) {
 // libjpeg-turbo on its own: the same bytes at the same DCT scale into one reused buffer.
 void BM_ScaledDecodeBare(benchmark::State& state) {
     const auto& bytes = photoJpeg();
-    const int scale = quelmora::images::coveringScale(QSize(4000, 3000), control);
-    std::vector<JSAMPLE> row;
-    for (auto _ : state) {
-        jpeg_decompress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&info, TRUE);
-        info.scale_num = static_cast<unsigned>(scale);
-        info.scale_denom = 8;
-        jpeg_start_decompress(&info);
-        row.resize(static_cast<std::size_t>(info.output_width) *
-                   static_cast<std::size_t>(info.output_components));
-        JSAMPROW rows[] = {row.data()};
-        while (info.output_scanline < info.output_height)
-            jpeg_read_scanlines(&info, rows, 1);
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        benchmark::DoNotOptimize(row.data());
-    }
+    std::vector<std::uint8_t> pixels;
+    for (auto _ : state)
+        quelmora::bench::decodeScaledJpeg(bytes, control, pixels);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 

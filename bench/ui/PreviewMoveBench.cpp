@@ -2,6 +2,7 @@
 // same statements, Base64 decoding and scaled JPEG decoding done bare; and the resident memory over a long
 // walk through the list. The window's times are split into the move with its preview and the painting after
 // it.
+#include "BarePaths.h"
 #include "BenchDatabase.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -21,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <jpeglib.h>
 #include <memory>
 #include <mysql.h>
 #include <string>
@@ -194,7 +194,7 @@ public:
         const unsigned foto = fotoColumn(result.get());
         const unsigned long length = mysql_fetch_lengths(result.get())[foto];
         const auto bytes = images::DecodeBase64({row[foto], length});
-        decodeScaled(bytes);
+        bench::decodeScaledJpeg(bytes, previewSize, m_pixels);
         return static_cast<std::int64_t>(length);
     }
 
@@ -205,29 +205,6 @@ private:
             if (std::string_view(fields[i].name) == "foto")
                 return i;
         throw std::runtime_error("no foto column");
-    }
-
-    void decodeScaled(const std::vector<std::uint8_t>& bytes) {
-        jpeg_decompress_struct info{};
-        jpeg_error_mgr errors{};
-        info.err = jpeg_std_error(&errors);
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&info, TRUE);
-        info.scale_num = static_cast<unsigned>(images::coveringScale(
-            QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height)), previewSize));
-        info.scale_denom = images::fullScale;
-        info.out_color_space = JCS_EXT_BGRX;
-        jpeg_start_decompress(&info);
-        const std::size_t stride = std::size_t{info.output_width} * 4;
-        m_pixels.resize(stride * info.output_height);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW rowStart = m_pixels.data() + stride * info.output_scanline;
-            jpeg_read_scanlines(&info, &rowStart, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        benchmark::DoNotOptimize(m_pixels.data());
     }
 
     // Image1's size on the listing page as the window's definition places it.

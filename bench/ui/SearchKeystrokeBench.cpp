@@ -1,5 +1,6 @@
 // A key press in the search box until the grid shows the new rows, on the demo catalogue and on a catalogue
 // of 200,000 products, next to the same statement through bare Connector/C.
+#include "BarePaths.h"
 #include "BenchDatabase.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -115,21 +116,9 @@ void BM_SearchStatement_RawClient(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& statement = statements[next];
         next = 1 - next;
-        if (mysql_real_query(db, statement.data(), statement.size()) != 0) {
-            state.SkipWithError(mysql_error(db));
-            break;
-        }
-        std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(db),
-                                                                        mysql_free_result);
-        const unsigned columns = mysql_num_fields(result.get());
-        rows = mysql_num_rows(result.get());
-        while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
-            const unsigned long* lengths = mysql_fetch_lengths(result.get());
-            for (unsigned column = 0; column < columns; ++column) {
-                benchmark::DoNotOptimize(row[column]);
-                bytes += lengths[column];
-            }
-        }
+        const quelmora::bench::ResultRead read = quelmora::bench::runAndReadEveryCell(db, statement);
+        bytes += read.bytes;
+        rows = read.rows;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["rows"] = static_cast<double>(rows);

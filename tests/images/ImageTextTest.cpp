@@ -1,6 +1,7 @@
 #include "images/ImageText.h"
 
 #include "BmpFiles.h"
+#include "ImageErrorText.h"
 #include "images/Base64.h"
 #include "images/BmpCodec.h"
 #include "images/ImageError.h"
@@ -11,21 +12,13 @@
 #include <string>
 
 using namespace quelmora::images;
+using quelmora::images::test::errorOf;
 namespace seed = quelmora::seed;
 
 namespace {
 
 std::vector<std::uint8_t> sampleJpeg(int w = 64, int h = 48) {
     return seed::encodeJpeg(seed::drawPhoto(5, w, h), 90);
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ImageError& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 // A baseline JPEG with a second scan header before its end: the header reads fine, decoding it is fatal.

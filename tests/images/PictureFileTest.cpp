@@ -1,5 +1,6 @@
 #include "images/PictureFile.h"
 
+#include "ImageErrorText.h"
 #include "images/Base64.h"
 #include "images/ImageError.h"
 #include "images/ImageText.h"
@@ -10,18 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace quelmora::images;
+using quelmora::images::test::errorOf;
 namespace seed = quelmora::seed;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ImageError& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 class PictureFile : public ::testing::Test {
 protected:

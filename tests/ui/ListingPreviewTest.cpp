@@ -1,3 +1,4 @@
+#include "FixtureWindow.h"
 #include "RecordingDialogs.h"
 #include "ServerLog.h"
 #include "app/Application.h"
@@ -32,11 +33,6 @@ QList<QPoint> samplePoints(const QSize& size) {
     const int right = size.width() - 3;
     const int bottom = size.height() - 3;
     return {{2, 2}, {right, 2}, {size.width() / 2, size.height() / 2}, {2, bottom}, {right, bottom}};
-}
-
-bool near(QColor seen, QColor wanted) {
-    return qAbs(seen.red() - wanted.red()) <= 12 && qAbs(seen.green() - wanted.green()) <= 12 &&
-           qAbs(seen.blue() - wanted.blue()) <= 12;
 }
 
 } // namespace
@@ -74,13 +70,13 @@ class ListingPreviewTest : public QObject {
         const QImage shot = m_window->Image1->grab().toImage();
         const QColor first = shot.pixelColor(samplePoints(shot.size()).front());
         for (const QPoint& point : samplePoints(shot.size()))
-            if (!near(shot.pixelColor(point), first))
+            if (!test::closeTo(shot.pixelColor(point), first))
                 return std::nullopt;
         return first;
     }
     bool shows(QColor colour) {
         const auto shown = shownColour();
-        return shown && near(*shown, colour);
+        return shown && test::closeTo(*shown, colour);
     }
     bool showsNothing() {
         const auto shown = shownColour();
