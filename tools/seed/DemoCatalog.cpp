@@ -150,7 +150,7 @@ void loadDemoCatalog(SeedConnection& db, const DemoOptions& options) {
         if (i % 3 != 0)
             continue;
         std::vector<std::uint8_t> bytes;
-        if (largePhotosLeft > 0 && i % 700 == 0) {
+        if (largePhotosLeft > 0 && i % 300 == 0) {
             bytes = encodeJpeg(drawPhoto(static_cast<std::uint32_t>(code), 3200, 2100), 90);
             --largePhotosLeft;
         } else {
