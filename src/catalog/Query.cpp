@@ -265,12 +265,12 @@ void Query::post() {
     const bool inserting = m_state == QueryState::Insert;
     const std::optional<RowValues> original =
         inserting ? std::nullopt : std::optional<RowValues>(m_rows.row(static_cast<std::size_t>(m_current)));
-    const RowValues stored = storeRow(m_connection, m_name, m_columns, original, m_pending, m_assigned);
+    RowValues stored = storeRow(m_connection, m_name, m_columns, original, m_pending, m_assigned);
     if (inserting) {
         m_current = std::max(m_current, 0);
-        m_rows.insertRow(static_cast<std::size_t>(m_current), stored);
+        m_rows.insertRow(static_cast<std::size_t>(m_current), std::move(stored));
     } else {
-        m_rows.replaceRow(static_cast<std::size_t>(m_current), stored);
+        m_rows.replaceRow(static_cast<std::size_t>(m_current), std::move(stored));
     }
     m_state = QueryState::Browse;
     m_pending.clear();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mysql.h>
+#include <string>
 
 namespace quelmora::catalog {
 namespace {
@@ -81,7 +82,9 @@ std::optional<Result> runStatement(Connection& connection, std::string_view stat
     MYSQL* db = connection.handle();
     if (mysql_real_query(db, statement.data(), statement.size()) != 0)
         connection.raiseLastError();
-    std::unique_ptr<MYSQL_RES, FreeResult> stored(mysql_store_result(db));
+    // Rows are read as they arrive and copied once, into the row set: a picture's megabytes of text are not
+    // first gathered into a result of the client library as well.
+    std::unique_ptr<MYSQL_RES, FreeResult> stored(mysql_use_result(db));
     if (!stored) {
         if (mysql_field_count(db) == 0)
             return std::nullopt;
@@ -93,12 +96,19 @@ std::optional<Result> runStatement(Connection& connection, std::string_view stat
     result.columns.reserve(columnCount);
     for (unsigned i = 0; i < columnCount; ++i)
         result.columns.push_back(describe(fields[i]));
-    result.rows.reset(columnCount, mysql_num_rows(stored.get()));
+    result.rows.reset(columnCount);
     while (MYSQL_ROW row = mysql_fetch_row(stored.get())) {
         const unsigned long* lengths = mysql_fetch_lengths(stored.get());
         for (unsigned i = 0; i < columnCount; ++i)
             result.rows.addCell(row[i] ? std::optional<std::string_view>(std::in_place, row[i], lengths[i])
                                        : std::nullopt);
+    }
+    // The end of the rows and a failure while reading them look alike but for the error. The result goes
+    // before the error is raised, which closes a connection whose server is gone.
+    if (const unsigned code = mysql_errno(db); code != 0) {
+        const std::string message = mysql_error(db);
+        stored.reset();
+        connection.raiseError(code, message);
     }
     return result;
 }

@@ -11,7 +11,8 @@ namespace quelmora::catalog {
 // One row's values, NULL as nullopt.
 using RowValues = std::vector<std::optional<std::string>>;
 
-// The rows of a result, every cell kept in one buffer.
+// The rows of a result, the cells read kept in one buffer; the values of rows the program stores are kept
+// apart, each as given.
 class RowSet {
 public:
     // Empties the set for rows of `columnCount` cells, with room for `expectedRows` rows.
@@ -23,21 +24,24 @@ public:
     std::optional<std::string_view> cell(std::size_t row, std::size_t column) const;
     RowValues row(std::size_t row) const;
 
-    void replaceRow(std::size_t row, const RowValues& values);
-    void insertRow(std::size_t row, const RowValues& values);
+    // A row stored by the program: its values are kept as given, moved in rather than copied.
+    void replaceRow(std::size_t row, RowValues values);
+    void insertRow(std::size_t row, RowValues values);
 
 private:
     struct Cell {
-        std::size_t offset;
+        std::size_t offset; // into m_bytes, or the index in m_storedValues of a stored row's value
         std::size_t size;
         bool isNull;
+        bool isStoredValue;
     };
-    // Appends the value's bytes; a replaced value's old bytes stay unused until the next reset.
-    Cell store(const std::optional<std::string>& value);
+    // Keeps a stored row's value; a replaced value stays unused until the next reset.
+    Cell store(std::optional<std::string>&& value);
 
     std::size_t m_columns = 0;
     std::string m_bytes;
     std::vector<Cell> m_cells;
+    std::vector<std::string> m_storedValues;
 };
 
 } // namespace quelmora::catalog

@@ -51,7 +51,7 @@ public:
         , m_queryName(queryName)
         , m_columns(columns) {}
 
-    RowValues store(const std::optional<RowValues>& original, const RowValues& values,
+    RowValues store(const std::optional<RowValues>& original, RowValues& values,
                     const std::vector<bool>& assigned);
 
 private:
@@ -97,7 +97,7 @@ const Column& RowStore::targetOf(const std::optional<RowValues>& original,
     return target;
 }
 
-RowValues RowStore::store(const std::optional<RowValues>& original, const RowValues& values,
+RowValues RowStore::store(const std::optional<RowValues>& original, RowValues& values,
                           const std::vector<bool>& assigned) {
     if (original && std::find(assigned.begin(), assigned.end(), true) == assigned.end())
         return *original;
@@ -141,19 +141,25 @@ RowValues RowStore::store(const std::optional<RowValues>& original, const RowVal
     if (original && done.affectedRows == 0)
         fail("The row to update was not found: another user has changed or deleted it");
 
-    RowValues stored = original ? *original : RowValues(m_columns.size());
-    for (std::size_t i = 0; i < m_columns.size(); ++i)
-        if (assigned[i])
+    // The row as stored: the set values over the original ones. A long value is moved in last, once nothing
+    // can fail any more, so that megabytes of picture text are not copied again.
+    std::vector<bool> sentAsLongData(m_columns.size());
+    RowValues stored(m_columns.size());
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        sentAsLongData[i] = assigned[i] && values[i] && values[i]->size() > longDataThreshold;
+        if (!assigned[i] && original)
+            stored[i] = (*original)[i];
+        else if (assigned[i] && !sentAsLongData[i])
             stored[i] = values[i];
+    }
     for (std::size_t key : keys)
         if (!stored[key] && m_columns[key].isAutoIncrement && done.insertId != 0)
             stored[key] = std::to_string(done.insertId);
-    if (!keys.empty()) {
-        std::vector<bool> sentAsLongData(m_columns.size());
-        for (std::size_t i = 0; i < m_columns.size(); ++i)
-            sentAsLongData[i] = assigned[i] && values[i] && values[i]->size() > longDataThreshold;
+    if (!keys.empty())
         readBack(stored, keys, sentAsLongData);
-    }
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (sentAsLongData[i])
+            stored[i] = std::move(values[i]);
     return stored;
 }
 
@@ -250,7 +256,7 @@ void RowStore::readBack(RowValues& row, const std::vector<std::size_t>& keys,
 } // namespace
 
 RowValues storeRow(Connection& connection, const std::string& queryName, const std::vector<Column>& columns,
-                   const std::optional<RowValues>& original, const RowValues& values,
+                   const std::optional<RowValues>& original, RowValues& values,
                    const std::vector<bool>& assigned) {
     return RowStore(connection, queryName, columns).store(original, values, assigned);
 }

@@ -7,6 +7,9 @@
 namespace quelmora::images {
 
 std::string Base64FromGraphic(const Picture& picture) {
+    // A JPEG's own bytes are encoded where the picture keeps them, without a copy of megabytes.
+    if (const JpegPicture* jpeg = picture.jpeg())
+        return EncodeBase64(jpeg->bytes());
     return EncodeBase64(picture.fileBytes());
 }
 

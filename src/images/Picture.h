@@ -25,6 +25,8 @@ public:
     Picture(PictureKind kind, std::vector<std::uint8_t> fileBytes);
 
     PictureKind kind() const { return m_kind; }
+    // The JPEG picture this is, or null for the other kinds.
+    const JpegPicture* jpeg() const { return std::get_if<JpegPicture>(&m_content); }
     // True when there is nothing to show.
     bool isEmpty() const;
     // The picture's file form: a JPEG's own bytes, a bitmap written as a BMP file, other kinds as read.

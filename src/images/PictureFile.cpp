@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 
 namespace quelmora::images {
@@ -39,6 +40,10 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
     if (!stream)
         throw cannotOpen(file, errno);
     std::vector<std::uint8_t> bytes;
+    // Room for the whole file at once: a photo of megabytes would otherwise be copied each time it grows.
+    struct stat status {};
+    if (fstat(fileno(stream.get()), &status) == 0 && S_ISREG(status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
     std::array<std::uint8_t, 1 << 16> chunk;
     std::size_t count = 0;
     while ((count = std::fread(chunk.data(), 1, chunk.size(), stream.get())) > 0)

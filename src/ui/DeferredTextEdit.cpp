@@ -8,7 +8,7 @@ DeferredTextEdit::DeferredTextEdit(QWidget* parent)
 }
 
 void DeferredTextEdit::setText(std::string text) {
-    m_text = std::move(text);
+    m_text = std::make_shared<const std::string>(std::move(text));
     m_documentHoldsText = false;
     if (isVisible())
         fillDocument();
@@ -21,7 +21,7 @@ void DeferredTextEdit::showEvent(QShowEvent* event) {
 }
 
 void DeferredTextEdit::fillDocument() {
-    setPlainText(QString::fromLocal8Bit(m_text.data(), static_cast<qsizetype>(m_text.size())));
+    setPlainText(QString::fromLocal8Bit(m_text->data(), static_cast<qsizetype>(m_text->size())));
     m_documentHoldsText = true;
 }
 

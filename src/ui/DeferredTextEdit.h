@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <memory>
 #include <string>
 
 namespace quelmora::ui {
@@ -14,7 +15,9 @@ public:
     explicit DeferredTextEdit(QWidget* parent = nullptr);
 
     void setText(std::string text);
-    const std::string& text() const noexcept { return m_text; }
+    const std::string& text() const noexcept { return *m_text; }
+    // The text itself, shared and never changed: a later setText() gives the control another one.
+    std::shared_ptr<const std::string> sharedText() const noexcept { return m_text; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -22,7 +25,7 @@ protected:
 private:
     void fillDocument();
 
-    std::string m_text;
+    std::shared_ptr<const std::string> m_text = std::make_shared<const std::string>();
     bool m_documentHoldsText = true;
 };
 

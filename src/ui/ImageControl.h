@@ -4,6 +4,8 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace quelmora::ui {
@@ -35,5 +37,11 @@ private:
 // Shows image text in `target`, JPEG first, then BMP. Throws ImageError on failure; `target` then keeps the
 // picture it had.
 void LoadPictureFromBase64(std::string_view text, ImageControl& target);
+
+// LoadPictureFromBase64 for the staging text of an attach, which also keeps the JPEG picture it gives with
+// that text. Image text equal to it byte for byte, shown where the kept decode is the one the display needs,
+// then gets that picture instead of a decode that would give the same: the listing preview reading back the
+// picture just stored. Only the last such picture is kept.
+void LoadPictureFromStagingText(std::shared_ptr<const std::string> text, ImageControl& target);
 
 } // namespace quelmora::ui

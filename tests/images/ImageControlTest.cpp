@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 using namespace quelmora;
 
@@ -86,6 +88,54 @@ TEST(ImageControl, DecodesAJpegForItsSizeAndAgainWhenItGrows) {
     control.resize(300, 200);
     shown(control);
     EXPECT_EQ(control.picture().imageCovering(QSize(1, 1)).size(), QSize(300, 225));
+}
+
+// The preview reuses the picture decoded from the staging text only where decoding would give the same one.
+TEST(ImageControl, ReusesTheStagingPictureOnlyForTheSameTextAtTheSameScale) {
+    const auto staging = std::make_shared<const std::string>(
+        images::EncodeBase64(seed::encodeJpeg(seed::drawPhoto(5, 800, 600), 85)));
+    ui::ImageControl details;
+    details.resize(100, 70);
+    ui::LoadPictureFromStagingText(staging, details);
+    const auto sharesStagedBytes = [&](const ui::ImageControl& control) {
+        return control.picture().jpeg()->bytes().data() == details.picture().jpeg()->bytes().data();
+    };
+
+    // The same text read back from elsewhere, for a display the same decode covers, gets the staged picture.
+    ui::ImageControl preview;
+    preview.resize(90, 75);
+    ui::LoadPictureFromBase64(std::string(*staging), preview);
+    EXPECT_TRUE(sharesStagedBytes(preview));
+    EXPECT_EQ(preview.picture().imageCovering(preview.size()),
+              images::pictureFromBase64(*staging, preview.size()).imageCovering(preview.size()));
+
+    // Another text that differs in one character, and a display that needs a larger decode, decode anew.
+    std::string other = *staging;
+    std::size_t changed = other.size() / 2;
+    while (other[changed] == '\r' || other[changed] == '\n')
+        ++changed;
+    other[changed] = other[changed] == 'A' ? 'B' : 'A';
+    struct Case {
+        std::string text;
+        QSize display;
+    };
+    for (const Case& c : {Case{other, QSize(100, 70)}, Case{*staging, QSize(300, 200)}}) {
+        ui::ImageControl control;
+        control.resize(c.display);
+        ui::LoadPictureFromBase64(c.text, control);
+        EXPECT_FALSE(sharesStagedBytes(control)) << c.display.width();
+        const images::Picture fresh = images::pictureFromBase64(c.text, c.display);
+        EXPECT_EQ(control.picture().fileBytes(), fresh.fileBytes());
+        EXPECT_EQ(control.picture().imageCovering(c.display), fresh.imageCovering(c.display));
+    }
+
+    // A staging text that cannot be shown keeps nothing: the earlier picture is not reused either.
+    EXPECT_THROW(ui::LoadPictureFromStagingText(std::make_shared<const std::string>("QUJD"), details),
+                 images::ImageError);
+    ui::ImageControl later;
+    later.resize(100, 70);
+    ui::LoadPictureFromBase64(*staging, later);
+    EXPECT_FALSE(later.picture().jpeg()->bytes().data() == preview.picture().jpeg()->bytes().data());
 }
 
 } // namespace
