@@ -263,8 +263,9 @@ void Query::post() {
     if (m_state == QueryState::Browse)
         return;
     const bool inserting = m_state == QueryState::Insert;
-    const std::optional<RowValues> original =
-        inserting ? std::nullopt : std::optional<RowValues>(m_rows.row(static_cast<std::size_t>(m_current)));
+    const std::optional<RowView> original =
+        inserting ? std::nullopt
+                  : std::optional<RowView>(m_rows.rowView(static_cast<std::size_t>(m_current)));
     RowValues stored = storeRow(m_connection, m_name, m_columns, original, m_pending, m_assigned);
     if (inserting) {
         m_current = std::max(m_current, 0);

@@ -38,6 +38,14 @@ RowValues RowSet::row(std::size_t row) const {
     return values;
 }
 
+RowView RowSet::rowView(std::size_t row) const {
+    RowView values;
+    values.reserve(m_columns);
+    for (std::size_t column = 0; column < m_columns; ++column)
+        values.push_back(cell(row, column));
+    return values;
+}
+
 RowSet::Cell RowSet::store(std::optional<std::string>&& value) {
     if (!value)
         return {0, 0, true, false};

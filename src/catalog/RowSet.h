@@ -10,6 +10,8 @@ namespace quelmora::catalog {
 
 // One row's values, NULL as nullopt.
 using RowValues = std::vector<std::optional<std::string>>;
+// One row's values where they are kept, NULL as nullopt.
+using RowView = std::vector<std::optional<std::string_view>>;
 
 // The rows of a result, the cells read kept in one buffer; the values of rows the program stores are kept
 // apart, each as given.
@@ -23,6 +25,8 @@ public:
     std::size_t rowCount() const noexcept { return m_columns ? m_cells.size() / m_columns : 0; }
     std::optional<std::string_view> cell(std::size_t row, std::size_t column) const;
     RowValues row(std::size_t row) const;
+    // The row's values without a copy; valid until the set changes.
+    RowView rowView(std::size_t row) const;
 
     // A row stored by the program: its values are kept as given, moved in rather than copied.
     void replaceRow(std::size_t row, RowValues values);

@@ -22,8 +22,16 @@ struct CloseStatement {
 
 struct Parameter {
     std::size_t column;
-    const std::optional<std::string>* value;
+    std::optional<std::string_view> value;
 };
+
+std::optional<std::string_view> viewOf(const std::optional<std::string>& value) {
+    return value ? std::optional<std::string_view>(*value) : std::nullopt;
+}
+
+std::optional<std::string> copyOf(std::optional<std::string_view> value) {
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
 
 struct Execution {
     unsigned long long affectedRows;
@@ -51,14 +59,14 @@ public:
         , m_queryName(queryName)
         , m_columns(columns) {}
 
-    RowValues store(const std::optional<RowValues>& original, RowValues& values,
+    RowValues store(const std::optional<RowView>& original, RowValues& values,
                     const std::vector<bool>& assigned);
 
 private:
     [[noreturn]] void fail(const std::string& message) const {
         throw DatabaseError(m_queryName + ": " + message);
     }
-    const Column& targetOf(const std::optional<RowValues>& original, const std::vector<bool>& assigned) const;
+    const Column& targetOf(const std::optional<RowView>& original, const std::vector<bool>& assigned) const;
     bool inTarget(const Column& column) const {
         return column.database == m_target->database && column.table == m_target->table;
     }
@@ -75,7 +83,7 @@ private:
     std::size_t m_longDataPiece = longDataPiece;
 };
 
-const Column& RowStore::targetOf(const std::optional<RowValues>& original,
+const Column& RowStore::targetOf(const std::optional<RowView>& original,
                                  const std::vector<bool>& assigned) const {
     const auto firstSet = std::find(assigned.begin(), assigned.end(), true);
     if (firstSet == assigned.end()) {
@@ -97,10 +105,14 @@ const Column& RowStore::targetOf(const std::optional<RowValues>& original,
     return target;
 }
 
-RowValues RowStore::store(const std::optional<RowValues>& original, RowValues& values,
+RowValues RowStore::store(const std::optional<RowView>& original, RowValues& values,
                           const std::vector<bool>& assigned) {
-    if (original && std::find(assigned.begin(), assigned.end(), true) == assigned.end())
-        return *original;
+    if (original && std::find(assigned.begin(), assigned.end(), true) == assigned.end()) {
+        RowValues unchanged;
+        for (const auto& value : *original)
+            unchanged.push_back(copyOf(value));
+        return unchanged;
+    }
     m_target = &targetOf(original, assigned);
 
     std::vector<std::size_t> keys;
@@ -114,7 +126,7 @@ RowValues RowStore::store(const std::optional<RowValues>& original, RowValues& v
         if (!assigned[i])
             continue;
         setColumns.push_back(quoted(m_columns[i].originalName));
-        parameters.push_back({i, &values[i]});
+        parameters.push_back({i, viewOf(values[i])});
     }
 
     std::string statement;
@@ -128,7 +140,7 @@ RowValues RowStore::store(const std::optional<RowValues>& original, RowValues& v
             if (!inTarget(m_columns[i]) || !(keys.empty() || m_columns[i].isPrimaryKey))
                 continue;
             conditions.push_back(quoted(m_columns[i].originalName) + " <=> ?");
-            parameters.push_back({i, &(*original)[i]});
+            parameters.push_back({i, (*original)[i]});
         }
         for (auto& column : setColumns)
             column += "=?";
@@ -148,7 +160,7 @@ RowValues RowStore::store(const std::optional<RowValues>& original, RowValues& v
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         sentAsLongData[i] = assigned[i] && values[i] && values[i]->size() > longDataThreshold;
         if (!assigned[i] && original)
-            stored[i] = (*original)[i];
+            stored[i] = copyOf((*original)[i]);
         else if (assigned[i] && !sentAsLongData[i])
             stored[i] = values[i];
     }
@@ -170,7 +182,7 @@ void RowStore::checkPacketLimit(const std::vector<Parameter>& parameters) {
     if (limit == 0)
         return;
     for (const Parameter& parameter : parameters) {
-        const std::size_t size = parameter.value->has_value() ? (*parameter.value)->size() : 0;
+        const std::size_t size = parameter.value ? parameter.value->size() : 0;
         if (size > limit)
             fail("The picture is too large for the server's limit: the value of '" +
                  m_columns[parameter.column].name + "' has " + std::to_string(size) +
@@ -195,7 +207,7 @@ Execution RowStore::execute(const std::string& statement, const std::vector<Para
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         MYSQL_BIND& bind = binds[i];
         bind = MYSQL_BIND{};
-        const auto& value = *parameters[i].value;
+        const auto& value = parameters[i].value;
         if (!value) {
             bind.buffer_type = MYSQL_TYPE_NULL;
             continue;
@@ -209,7 +221,7 @@ Execution RowStore::execute(const std::string& statement, const std::vector<Para
     if (!binds.empty() && mysql_stmt_bind_param(prepared.get(), binds.data()) != 0)
         raise();
     for (std::size_t i = 0; i < parameters.size(); ++i) {
-        const auto& value = *parameters[i].value;
+        const auto& value = parameters[i].value;
         if (!value || value->size() <= longDataThreshold)
             continue;
         for (std::size_t offset = 0; offset < value->size(); offset += m_longDataPiece) {
@@ -256,7 +268,7 @@ void RowStore::readBack(RowValues& row, const std::vector<std::size_t>& keys,
 } // namespace
 
 RowValues storeRow(Connection& connection, const std::string& queryName, const std::vector<Column>& columns,
-                   const std::optional<RowValues>& original, RowValues& values,
+                   const std::optional<RowView>& original, RowValues& values,
                    const std::vector<bool>& assigned) {
     return RowStore(connection, queryName, columns).store(original, values, assigned);
 }

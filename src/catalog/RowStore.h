@@ -19,7 +19,7 @@ class Connection;
 // A value sent in pieces (a picture's text) is moved from `values` into the returned row once the row is
 // stored; on failure `values` is left as it was.
 RowValues storeRow(Connection& connection, const std::string& queryName, const std::vector<Column>& columns,
-                   const std::optional<RowValues>& original, RowValues& values,
+                   const std::optional<RowView>& original, RowValues& values,
                    const std::vector<bool>& assigned);
 
 } // namespace quelmora::catalog
