@@ -55,14 +55,8 @@ int DataSourceModel::currentRow() const {
 }
 
 void DataSourceModel::dataChanged(catalog::DataChange change) {
-    const int previous = m_indicatorRow;
     m_indicatorRow = currentRow();
-    if (change == catalog::DataChange::Moved) {
-        if (previous >= 0)
-            emit headerDataChanged(Qt::Vertical, previous, previous);
-        if (m_indicatorRow >= 0)
-            emit headerDataChanged(Qt::Vertical, m_indicatorRow, m_indicatorRow);
-    } else {
+    if (change != catalog::DataChange::Moved) {
         std::vector<const catalog::Field*> fields = boundFields();
         beginResetModel();
         m_fields = std::move(fields);

@@ -19,7 +19,9 @@ struct GridColumn {
 };
 
 // The rows of a data source's query as a read-only table, one column per field given. The vertical header
-// marks the query's current row with an indicator.
+// marks the query's current row with an indicator. A move of the current row announces no header change:
+// item views answer headerDataChanged by laying out and repainting every row, and the view that follows the
+// current row repaints the header of the row it leaves and of the row it enters anyway.
 class DataSourceModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
