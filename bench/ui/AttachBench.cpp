@@ -78,14 +78,21 @@ void BM_AttachLargePhoto(benchmark::State& state) {
     ui::TfrmQuelmora window(application, settings);
     window.show();
     QCoreApplication::processEvents();
+    const auto attach = [&] {
+        window.btnBuscarImagem->click();
+        // The details picture and the preview are drawn here.
+        window.repaint();
+    };
+    // The first attach of a run also pays for things done once (fonts, buffers the allocator keeps).
+    removePictures(admin);
+    window.DBGrid1DblClick();
+    attach();
     for (auto _ : state) {
         state.PauseTiming();
         removePictures(admin);
         window.DBGrid1DblClick();
         state.ResumeTiming();
-        window.btnBuscarImagem->click();
-        // The details picture and the preview are drawn here.
-        window.repaint();
+        attach();
     }
     const std::string stored =
         admin.scalar(std::string("SELECT foto FROM ") + database + ".fotoproduto WHERE codprod=1");
@@ -103,43 +110,51 @@ struct CloseStatement {
     void operator()(MYSQL_STMT* statement) const noexcept { mysql_stmt_close(statement); }
 };
 
+// The bare client's insert of `text` as the picture of the product, and one scaled decode of the photo.
+// Returns the client's error, empty on success.
+std::string insertAndDecode(MYSQL* db, const std::string& text, int scale) {
+    const std::string insert = std::string("INSERT INTO ") + database +
+                               ".fotoproduto (codprod, foto) VALUES (" + std::to_string(product) + ", ?)";
+    std::unique_ptr<MYSQL_STMT, CloseStatement> statement(mysql_stmt_init(db));
+    MYSQL_BIND parameter{};
+    parameter.buffer_type = MYSQL_TYPE_STRING;
+    if (mysql_stmt_prepare(statement.get(), insert.data(), insert.size()) != 0 ||
+        mysql_stmt_bind_param(statement.get(), &parameter) != 0)
+        return mysql_stmt_error(statement.get());
+    constexpr std::size_t piece = 1024 * 1024;
+    bool sent = true;
+    for (std::size_t offset = 0; sent && offset < text.size(); offset += piece)
+        sent = !mysql_stmt_send_long_data(statement.get(), 0, text.data() + offset,
+                                          std::min(piece, text.size() - offset));
+    if (!sent || mysql_stmt_execute(statement.get()) != 0)
+        return mysql_stmt_error(statement.get());
+    benchmark::DoNotOptimize(images::decodeJpeg(photo(), scale).constBits());
+    return {};
+}
+
 void BM_AttachLargePhoto_Bare(benchmark::State& state) {
     bench::demoDatabase();
     seed::SeedConnection admin;
     prepareDatabase(admin);
     const std::string text = images::EncodeBase64(photo());
-    const QSize image(6100, 4550);
-    const int scale = images::coveringScale(image, QSize(391, 417));
-    MYSQL* db = admin.handle();
-    const std::string insert = std::string("INSERT INTO ") + database +
-                               ".fotoproduto (codprod, foto) VALUES (" + std::to_string(product) + ", ?)";
+    const int scale = images::coveringScale(QSize(6100, 4550), QSize(391, 417));
+    // A first round outside the timing, as for the tool.
+    removePictures(admin);
+    std::string error = insertAndDecode(admin.handle(), text, scale);
     for (auto _ : state) {
         state.PauseTiming();
         removePictures(admin);
         state.ResumeTiming();
-        std::unique_ptr<MYSQL_STMT, CloseStatement> statement(mysql_stmt_init(db));
-        MYSQL_BIND parameter{};
-        parameter.buffer_type = MYSQL_TYPE_STRING;
-        if (mysql_stmt_prepare(statement.get(), insert.data(), insert.size()) != 0 ||
-            mysql_stmt_bind_param(statement.get(), &parameter) != 0) {
-            state.SkipWithError(mysql_stmt_error(statement.get()));
+        if (!error.empty() || !(error = insertAndDecode(admin.handle(), text, scale)).empty()) {
+            state.SkipWithError(error.c_str());
             break;
         }
-        constexpr std::size_t piece = 1024 * 1024;
-        bool sent = true;
-        for (std::size_t offset = 0; sent && offset < text.size(); offset += piece)
-            sent = !mysql_stmt_send_long_data(statement.get(), 0, text.data() + offset,
-                                              std::min(piece, text.size() - offset));
-        if (!sent || mysql_stmt_execute(statement.get()) != 0) {
-            state.SkipWithError(mysql_stmt_error(statement.get()));
-            break;
-        }
-        benchmark::DoNotOptimize(images::decodeJpeg(photo(), scale).constBits());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(photo().size()));
 }
 
 } // namespace
 
-BENCHMARK(BM_AttachLargePhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AttachLargePhoto_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The server's time to store 13 MB varies from one insert to the next, so each figure is the mean of several.
+BENCHMARK(BM_AttachLargePhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_AttachLargePhoto_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);

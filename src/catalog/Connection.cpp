@@ -4,6 +4,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <string_view>
 
 namespace quelmora::catalog {
 namespace {
@@ -51,8 +52,12 @@ void Connection::connect() {
     if (!mysql_real_connect(db.get(), m_settings.server.c_str(), m_settings.user.c_str(), nullptr,
                             m_settings.database.c_str(), m_settings.port, nullptr, CLIENT_FOUND_ROWS))
         throw DatabaseError(mysql_error(db.get()), mysql_errno(db.get()));
-    // Set after connecting, since an option file may name another character set.
-    if (mysql_set_character_set(db.get(), "utf8mb4") != 0)
+    // Set after connecting, since an option file may name another character set. Results come in each
+    // column's own character set and are converted as they are read (ColumnText): the server need not
+    // convert a picture's megabytes of ASCII text on every read.
+    constexpr std::string_view resultsUnconverted = "SET character_set_results = NULL";
+    if (mysql_set_character_set(db.get(), "utf8mb4") != 0 ||
+        mysql_real_query(db.get(), resultsUnconverted.data(), resultsUnconverted.size()) != 0)
         throw DatabaseError(mysql_error(db.get()), mysql_errno(db.get()));
     m_handle = std::move(db);
 }

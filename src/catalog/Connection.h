@@ -23,7 +23,8 @@ struct ConnectionSettings {
 
 // The catalogue connection. It connects implicitly on the first opening of a query, stays open until it is
 // closed on purpose or the server is lost, and runs the before-disconnect handler before every close of an
-// open connection. Text travels as UTF-8 (utf8mb4); one statement per call.
+// open connection. Statements and values go to the server as UTF-8 (utf8mb4); results come back in each
+// column's own character set and are read as UTF-8. One statement per call.
 class Connection {
 public:
     explicit Connection(ConnectionSettings settings = {});

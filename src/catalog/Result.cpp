@@ -1,10 +1,12 @@
 #include "catalog/Result.h"
 
+#include "catalog/ColumnText.h"
 #include "catalog/Connection.h"
 
 #include <memory>
 #include <mysql.h>
 #include <string>
+#include <vector>
 
 namespace quelmora::catalog {
 namespace {
@@ -93,15 +95,22 @@ std::optional<Result> runStatement(Connection& connection, std::string_view stat
     Result result;
     const unsigned columnCount = mysql_num_fields(stored.get());
     const MYSQL_FIELD* fields = mysql_fetch_fields(stored.get());
+    std::vector<ColumnText> texts;
     result.columns.reserve(columnCount);
-    for (unsigned i = 0; i < columnCount; ++i)
+    texts.reserve(columnCount);
+    for (unsigned i = 0; i < columnCount; ++i) {
         result.columns.push_back(describe(fields[i]));
+        const FieldKind kind = result.columns.back().kind;
+        texts.emplace_back(fields[i].charsetnr, kind == FieldKind::String || kind == FieldKind::Memo);
+    }
     result.rows.reset(columnCount);
+    std::string converted;
     while (MYSQL_ROW row = mysql_fetch_row(stored.get())) {
         const unsigned long* lengths = mysql_fetch_lengths(stored.get());
         for (unsigned i = 0; i < columnCount; ++i)
-            result.rows.addCell(row[i] ? std::optional<std::string_view>(std::in_place, row[i], lengths[i])
-                                       : std::nullopt);
+            result.rows.addCell(
+                row[i] ? std::optional<std::string_view>(texts[i].toUtf8({row[i], lengths[i]}, converted))
+                       : std::nullopt);
     }
     // The end of the rows and a failure while reading them look alike but for the error. The result goes
     // before the error is raised, which closes a connection whose server is gone.
