@@ -23,8 +23,19 @@ namespace {
 constexpr int demoProducts = 5000;
 constexpr int largeProducts = 200000;
 
-// Typing alternates between these two texts: a Backspace, then the letter again.
-const std::array<QString, 2> searchTexts{QStringLiteral("SHAMPOO"), QStringLiteral("SHAMPO")};
+// Typing alternates between a text and the text without its last letter: a Backspace, then the letter again.
+// On the demo catalogue the three cases show the same rows both times (as most keystrokes of a narrowing
+// search do), other rows as many, and a different number of rows.
+struct Typing {
+    const char* text;
+    Qt::Key lastKey;
+};
+const std::array<Typing, 3> typings{{{"SHAMPOO", Qt::Key_O}, {"GEL", Qt::Key_L}, {"SHAMPOO A", Qt::Key_A}}};
+
+std::array<QString, 2> searchTexts(const benchmark::State& state) {
+    const QString text = QString::fromLatin1(typings.at(static_cast<std::size_t>(state.range(1))).text);
+    return {text, text.chopped(1)};
+}
 
 class NoDialogs final : public app::Dialogs {
 public:
@@ -67,13 +78,15 @@ std::size_t bytesShown(const ui::TfrmQuelmora& window) {
 
 void BM_SearchKeystroke(benchmark::State& state) {
     const int products = static_cast<int>(state.range(0));
+    const std::array<QString, 2> texts = searchTexts(state);
+    const Typing& typing = typings.at(static_cast<std::size_t>(state.range(1)));
     catalog::ConnectionSettings settings;
     settings.database = catalogue(products);
     NoDialogs dialogs;
     app::Application application(dialogs, QStringLiteral("Quelmora"));
     ui::TfrmQuelmora window(application, settings);
     window.show();
-    window.Edit1->setText(searchTexts[0]);
+    window.Edit1->setText(texts[0]);
     QCoreApplication::processEvents();
     std::array<std::size_t, 2> bytesPerSearch{};
     std::array<std::int64_t, 2> searches{};
@@ -81,7 +94,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         QKeyEvent key = next == 1
                             ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
-                            : QKeyEvent(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, QStringLiteral("o"));
+                            : QKeyEvent(QEvent::KeyPress, typing.lastKey, Qt::NoModifier, texts[0].right(1));
         QApplication::sendEvent(window.Edit1, &key);
         // The grid paints the new rows here.
         QCoreApplication::processEvents();
@@ -89,11 +102,10 @@ void BM_SearchKeystroke(benchmark::State& state) {
         next = 1 - next;
     }
     for (std::size_t text = 0; text < 2; ++text) {
-        window.Edit1->setText(searchTexts[text]);
+        window.Edit1->setText(texts[text]);
         bytesPerSearch[text] = bytesShown(window);
     }
-    if (window.Edit1->text() != searchTexts[1] || window.DBGrid1->model()->rowCount() == 0 ||
-        dialogs.shown != 0)
+    if (window.Edit1->text() != texts[1] || window.DBGrid1->model()->rowCount() == 0 || dialogs.shown != 0)
         state.SkipWithError("the search did not list the expected products");
     state.SetBytesProcessed(searches[0] * static_cast<std::int64_t>(bytesPerSearch[0]) +
                             searches[1] * static_cast<std::int64_t>(bytesPerSearch[1]));
@@ -102,14 +114,15 @@ void BM_SearchKeystroke(benchmark::State& state) {
 
 void BM_SearchStatement_RawClient(benchmark::State& state) {
     const std::string database = catalogue(static_cast<int>(state.range(0)));
+    const std::array<QString, 2> texts = searchTexts(state);
     seed::SeedConnection admin;
     MYSQL* db = admin.handle();
     if (mysql_select_db(db, database.c_str()) != 0) {
         state.SkipWithError(mysql_error(db));
         return;
     }
-    const std::array<std::string, 2> statements{searchStatement(admin.escape(searchTexts[0].toStdString())),
-                                                searchStatement(admin.escape(searchTexts[1].toStdString()))};
+    const std::array<std::string, 2> statements{searchStatement(admin.escape(texts[0].toStdString())),
+                                                searchStatement(admin.escape(texts[1].toStdString()))};
     std::size_t bytes = 0;
     std::size_t next = 1;
     unsigned long long rows = 0;
@@ -126,5 +139,13 @@ void BM_SearchStatement_RawClient(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SearchKeystroke)->Arg(demoProducts)->Arg(largeProducts)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SearchStatement_RawClient)->Arg(demoProducts)->Arg(largeProducts)->Unit(benchmark::kMicrosecond);
+// Each search on the demo catalogue; on the large one, the first (whose statement takes longest).
+void searches(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"products", "typing"})->Unit(benchmark::kMicrosecond);
+    for (int typing = 0; typing < static_cast<int>(typings.size()); ++typing)
+        benchmark->Args({demoProducts, typing});
+    benchmark->Args({largeProducts, 0});
+}
+
+BENCHMARK(BM_SearchKeystroke)->Apply(searches);
+BENCHMARK(BM_SearchStatement_RawClient)->Apply(searches);

@@ -7,7 +7,6 @@
 
 namespace quelmora::catalog {
 class DataSource;
-class Field;
 enum class DataChange;
 } // namespace quelmora::catalog
 
@@ -22,12 +21,30 @@ struct GridColumn {
 // marks the query's current row with an indicator. A move of the current row announces no header change:
 // item views answer headerDataChanged by laying out and repainting every row, and the view that follows the
 // current row repaints the header of the row it leaves and of the row it enters anyway.
+//
+// The model keeps the texts it shows. When the query's rows are read anew and their number is unchanged, the
+// views hear only of the rows whose texts changed: a reset would make them lay out every row, repaint their
+// titles and scroll bars, and repaint every row even where the list looks as before.
 class DataSourceModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     DataSourceModel(catalog::DataSource& dataSource, std::vector<GridColumn> columns,
                     QObject* parent = nullptr);
     ~DataSourceModel() override;
+
+    // While a Batch lives, the query's changes are held back; when the last one ends, the views are shown the
+    // query as it then is, in one change. A search closes the list and opens it again: the views should see
+    // the new rows, not an empty list first.
+    class Batch {
+    public:
+        explicit Batch(DataSourceModel& model);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        DataSourceModel& m_model;
+    };
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,14 +60,20 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    void dataChanged(catalog::DataChange change);
-    // The query's fields that the columns show; none while it is closed.
-    std::vector<const catalog::Field*> boundFields() const;
+    void queryChanged(catalog::DataChange change);
+    // Shows the query as it is now: its rows when they were read anew, and its current row.
+    void showQuery(bool rowsReadAnew);
+    // The texts of the query's rows, row by row; none while it is closed.
+    std::vector<QString> queryTexts() const;
 
     catalog::DataSource& m_dataSource;
     std::vector<GridColumn> m_columns;
-    std::vector<const catalog::Field*> m_fields;
+    std::vector<QString> m_texts; // what the views were told, row by row
+    int m_rows = 0;
     int m_indicatorRow = -1;
+    int m_batches = 0;
+    bool m_heldRowsReadAnew = false;
+    bool m_heldChange = false;
     int m_link;
 };
 

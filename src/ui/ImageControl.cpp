@@ -36,6 +36,9 @@ ImageControl::ImageControl(QWidget* parent)
     : QWidget(parent) {}
 
 void ImageControl::setPicture(images::Picture picture) {
+    // Clearing a control that holds no picture changes nothing.
+    if (picture.kind() == images::PictureKind::None && m_picture.kind() == images::PictureKind::None)
+        return;
     m_picture = std::move(picture);
     m_stretchedFor = QSize();
     update();

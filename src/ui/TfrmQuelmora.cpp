@@ -119,6 +119,8 @@ void TfrmQuelmora::FormCreate() {
 }
 
 void TfrmQuelmora::Edit1Change() {
+    // The grid shows the outcome of the search, without the closed list in between.
+    const DataSourceModel::Batch gridChange(*m_gridModel);
     const bool semImagem = CheckBox1->isChecked();
     qryLista.close();
     qryLista.clearStatement();

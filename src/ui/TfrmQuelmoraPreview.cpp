@@ -1,6 +1,5 @@
-#include "ui/TfrmQuelmora.h"
-
 #include "ui/ImageControl.h"
+#include "ui/TfrmQuelmora.h"
 
 namespace quelmora::ui {
 
