@@ -10,6 +10,10 @@ JpegPicture::JpegPicture(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
         m_size = readJpegSize(*m_bytes);
 }
 
+bool JpegPicture::isDecodedFor(QSize display) const {
+    return m_decoded->scale > 0 && m_decoded->scale >= coveringScale(m_size, display);
+}
+
 QImage JpegPicture::imageCovering(QSize display) const {
     const int scale = coveringScale(m_size, display);
     if (m_decoded->scale < scale)

@@ -23,6 +23,8 @@ public:
     // The whole image decoded at the smallest DCT scale that still covers `display`. A decode at that scale
     // or larger is reused, by copies of this picture too. Throws ImageError on fatal decoding errors.
     QImage imageCovering(QSize display) const;
+    // True when imageCovering(display) needs no decoding, and so cannot fail.
+    bool isDecodedFor(QSize display) const;
     // The DCT scale of the decode kept so far; 0 before the first.
     int decodedScale() const { return m_decoded->scale; }
 

@@ -40,6 +40,12 @@ std::vector<std::uint8_t> Picture::fileBytes() const {
     return {};
 }
 
+bool Picture::isDecodedFor(QSize display) const {
+    if (const auto* jpeg = std::get_if<JpegPicture>(&m_content))
+        return jpeg->isDecodedFor(display);
+    return !isEmpty();
+}
+
 QImage Picture::imageCovering(QSize display) const {
     if (isEmpty())
         return {};

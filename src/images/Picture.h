@@ -34,6 +34,8 @@ public:
     // The image to draw into a display of `display` pixels; null when there is nothing to show. A JPEG is
     // decoded here (at the smallest DCT scale that covers `display`) and throws ImageError on fatal errors.
     QImage imageCovering(QSize display) const;
+    // True when imageCovering(display) gives an image without decoding anything.
+    bool isDecodedFor(QSize display) const;
 
 private:
     PictureKind m_kind = PictureKind::None;

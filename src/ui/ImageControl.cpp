@@ -41,23 +41,46 @@ void ImageControl::setPicture(images::Picture picture) {
         return;
     m_picture = std::move(picture);
     m_stretchedFor = QSize();
+    updateOpacity();
     update();
+}
+
+// A picture ready to be drawn covers the whole control, and what lies beneath need not be painted while it is
+// shown. Without one, or while it is still to be decoded (which may fail), the control shows what is beneath.
+void ImageControl::updateOpacity() {
+    setAttribute(Qt::WA_OpaquePaintEvent, m_picture.isDecodedFor(size()));
+}
+
+void ImageControl::resizeEvent(QResizeEvent* event) {
+    updateOpacity();
+    QWidget::resizeEvent(event);
 }
 
 void ImageControl::clear() {
     setPicture({});
 }
 
-QPixmap ImageControl::stretchedPicture() const {
+QImage ImageControl::stretchedPicture() const {
+    QImage image;
     try {
-        const QImage image = m_picture.imageCovering(size());
-        if (image.isNull())
-            return {};
-        return QPixmap::fromImage(image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        image = m_picture.imageCovering(size());
     } catch (const images::ImageError&) {
         // A JPEG loaded from a file is decoded only when it is first drawn; one that can't be is not drawn.
         return {};
     }
+    if (image.isNull())
+        return {};
+    // Bilinear filtering draws a picture that is smaller than the control, or larger by less than half (a
+    // JPEG is decoded to that), as smoothly as averaging would, in about half the time. A picture more than
+    // twice the control's size (a large bitmap) is averaged down, as filtering would skip pixels.
+    if (image.width() > 2 * width() || image.height() > 2 * height())
+        return image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    QImage stretched(size(), QImage::Format_RGB32);
+    QPainter painter(&stretched);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(stretched.rect(), image);
+    return stretched;
 }
 
 void ImageControl::paintEvent(QPaintEvent*) {
@@ -66,7 +89,8 @@ void ImageControl::paintEvent(QPaintEvent*) {
         m_stretchedFor = size();
     }
     if (!m_stretched.isNull())
-        QPainter(this).drawPixmap(0, 0, m_stretched);
+        QPainter(this).drawImage(0, 0, m_stretched);
+    updateOpacity();
 }
 
 void LoadPictureFromBase64(std::string_view text, ImageControl& target) {

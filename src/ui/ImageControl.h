@@ -2,7 +2,7 @@
 
 #include "images/Picture.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -25,12 +25,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPixmap stretchedPicture() const;
+    void updateOpacity();
+    QImage stretchedPicture() const;
 
     images::Picture m_picture;
-    QPixmap m_stretched;
+    QImage m_stretched;
     QSize m_stretchedFor; // the control size m_stretched was made for; invalid when it must be made again
 };
 

@@ -50,6 +50,22 @@ TEST(ImageControl, StretchesThePictureOverTheWholeControlWithoutKeepingItsPropor
     EXPECT_EQ(image.pixel(78, 38), yellow);
 }
 
+// A picture many times the control's size is averaged down: a fine black and white checkerboard shows as even
+// grey, where sampling it would show black and white pixels.
+TEST(ImageControl, AveragesAPictureMuchLargerThanTheControl) {
+    QImage checkerboard(200, 160, QImage::Format_RGB32);
+    for (int y = 0; y < checkerboard.height(); ++y)
+        for (int x = 0; x < checkerboard.width(); ++x)
+            checkerboard.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    ui::ImageControl control;
+    control.resize(40, 30);
+    ui::LoadPictureFromBase64(images::EncodeBase64(seed::encodeBmp(checkerboard)), control);
+    const QImage image = shown(control);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_NEAR(qGray(image.pixel(x, y)), 128, 24) << x << "," << y;
+}
+
 TEST(ImageControl, DrawsNothingWithoutAPicture) {
     ui::ImageControl control;
     control.resize(30, 20);

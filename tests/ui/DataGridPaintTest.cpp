@@ -1,10 +1,10 @@
 #include "FixtureWindow.h"
+#include "PaintRecorder.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 #include "ui/DataGrid.h"
 
 #include <QHeaderView>
-#include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
@@ -12,22 +12,9 @@
 #include <memory>
 
 using namespace quelmora;
+using test::PaintRecorder;
 
 namespace {
-
-// Collects the regions a widget is asked to paint.
-class PaintRecorder final : public QObject {
-public:
-    explicit PaintRecorder(QWidget* widget) { widget->installEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
 
 // The band a row takes across `area`, a viewport of the grid or of its indicator column.
 QRect rowBand(const ui::DataGrid& grid, const QWidget* area, int row) {

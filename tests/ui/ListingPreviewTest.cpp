@@ -1,4 +1,5 @@
 #include "FixtureWindow.h"
+#include "PaintRecorder.h"
 #include "RecordingDialogs.h"
 #include "ServerLog.h"
 #include "app/Application.h"
@@ -37,8 +38,8 @@ QList<QPoint> samplePoints(const QSize& size) {
 
 } // namespace
 
-// The picture beside the product list, checked on the pixels that Image1 draws: every fixture picture is one
-// solid colour, and a control without a picture draws only the page behind it.
+// The picture beside the product list, checked on the pixels the window shows: every fixture picture is one
+// solid colour, and a control without a picture draws nothing over the page behind it.
 class ListingPreviewTest : public QObject {
     Q_OBJECT
 
@@ -47,13 +48,18 @@ class ListingPreviewTest : public QObject {
     std::unique_ptr<test::RecordingDialogs> m_dialogs;
     std::unique_ptr<app::Application> m_app;
     std::unique_ptr<ui::TfrmQuelmora> m_window;
-    QColor m_pageBehind;
+    QColor m_pageBehind;    // what an image control without a picture draws
+    QImage m_emptyOnScreen; // the window where Image1 is, at the start, before any picture
 
     ui::TfrmQuelmora& showWindow() {
         m_window = std::make_unique<ui::TfrmQuelmora>(*m_app);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             throw std::runtime_error("the window was not exposed");
+        // The first product listed has no picture.
+        if (!m_window->Image1->picture().isEmpty())
+            throw std::runtime_error("the window starts with a picture");
+        m_emptyOnScreen = shownOnScreen();
         return *m_window;
     }
 
@@ -65,9 +71,20 @@ class ListingPreviewTest : public QObject {
                                                       " ORDER BY event_time DESC LIMIT 1"));
     }
 
-    // What Image1 shows: the colour found at every sample point, or nullopt when the points differ.
+    // What the window shows where Image1 is, once it has painted what is pending.
+    QImage shownOnScreen() {
+        QCoreApplication::processEvents();
+        const QRect area(m_window->Image1->mapTo(m_window.get(), QPoint()), m_window->Image1->size());
+        return m_window->screen()
+            ->grabWindow(m_window->winId())
+            .toImage()
+            .copy(area)
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The colour shown at every sample point of Image1, or nullopt when the points differ.
     std::optional<QColor> shownColour() {
-        const QImage shot = m_window->Image1->grab().toImage();
+        const QImage shot = shownOnScreen();
         const QColor first = shot.pixelColor(samplePoints(shot.size()).front());
         for (const QPoint& point : samplePoints(shot.size()))
             if (!test::closeTo(shot.pixelColor(point), first))
@@ -78,9 +95,10 @@ class ListingPreviewTest : public QObject {
         const auto shown = shownColour();
         return shown && test::closeTo(*shown, colour);
     }
+    // The control draws nothing of its own, and the window shows there what it showed before any picture.
     bool showsNothing() {
-        const auto shown = shownColour();
-        return shown && *shown == m_pageBehind;
+        const QColor drawn = m_window->Image1->grab().toImage().pixelColor(5, 5);
+        return drawn == m_pageBehind && shownOnScreen() == m_emptyOnScreen;
     }
 
     void clickProduct(int code) {
@@ -103,7 +121,6 @@ private slots:
         m_admin = std::make_unique<seed::SeedConnection>();
         seed::loadFixture(*m_admin);
         m_log = std::make_unique<test::ServerLog>(*m_admin);
-        // The page behind an image control, as a control with no picture shows it.
         QWidget page;
         page.resize(40, 40);
         ui::ImageControl empty(&page);
@@ -149,7 +166,11 @@ private slots:
         clickProduct(from);
         QVERIFY(shows(fromColour));
         m_log->clear();
+        test::PaintRecorder pageBeneath(m_window->TabSheet2);
         clickProduct(product);
+        QCoreApplication::processEvents();
+        // A picture drawn over a picture covers the control: the page beneath it is not painted again there.
+        QCOMPARE(pageBeneath.painted.intersects(m_window->Image1->geometry()), !colour);
         QCOMPARE(previewsRun(), 1);
         QCOMPARE(lastPreview(), previewStatement(QString::number(product)));
         QVERIFY(colour ? shows(*colour) : showsNothing());

@@ -356,7 +356,8 @@ private slots:
         catalog::ConnectionSettings nowhere;
         nowhere.port = 1;
         m_window = std::make_unique<ui::TfrmQuelmora>(
-            *m_app, nowhere, config::ServerFilePlaces{programFolder.path().toStdString(), "/nonexistent/sys.txt"});
+            *m_app, nowhere,
+            config::ServerFilePlaces{programFolder.path().toStdString(), "/nonexistent/sys.txt"});
         ui::TfrmQuelmora& window = *m_window;
         QCOMPARE(window.UniConnection1.server(), std::string("127.0.0.1"));
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
