@@ -3,6 +3,7 @@
 #include "ui/DataSourceModel.h"
 #include "ui/GridCellDelegate.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,7 +32,6 @@ DataGrid::DataGrid(QWidget* parent)
     titles->setHighlightSections(false);
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(titles, &QHeaderView::sectionDoubleClicked, this, &DataGrid::doubleClickedAnywhere);
 
     QHeaderView* indicator = verticalHeader();
     indicator->setSectionResizeMode(QHeaderView::Fixed);
@@ -43,6 +43,11 @@ DataGrid::DataGrid(QWidget* parent)
 
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &DataGrid::moveByScrollBar);
     verticalScrollBar()->installEventFilter(this);
+    // The titles, the indicator column (its rows and below them) and the corner between them are part of
+    // the grid for a double-click too.
+    m_edges = {titles->viewport(), indicator->viewport(), findChild<QAbstractButton*>()};
+    for (QObject* edge : m_edges)
+        edge->installEventFilter(this);
 }
 
 void DataGrid::setDataSourceModel(DataSourceModel* model) {
@@ -172,12 +177,17 @@ void DataGrid::moveByScrollBar(int action) {
     setCurrentIndex(indexInRow(row));
 }
 
-// The wheel over the vertical scroll bar moves the current row as it does over the rows.
+// The wheel over the vertical scroll bar moves the current row as it does over the rows; a double-click on
+// the grid's edges opens the current row as one on the rows does.
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        std::find(m_edges.begin(), m_edges.end(), watched) != m_edges.end())
+        emit doubleClickedAnywhere();
     return QTableView::eventFilter(watched, event);
 }
 

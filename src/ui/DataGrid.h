@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <array>
 
 namespace quelmora::ui {
 
@@ -22,8 +23,8 @@ public:
 signals:
     // The user (or the grid itself) moved to another row; the data's current row is to follow.
     void rowMoved(int row);
-    // A double-click with the left button anywhere in the grid (a row, the titles or the empty area), or
-    // Enter: the user opens the current row.
+    // A double-click with the left button anywhere in the grid (a row, the titles, the indicator column, the
+    // corner or the empty area), or Enter: the user opens the current row.
     void doubleClickedAnywhere();
 
 protected:
@@ -42,6 +43,7 @@ private:
 
     DataSourceModel* m_model = nullptr;
     int m_wheelRemainder = 0;
+    std::array<QObject*, 3> m_edges{}; // the titles, the indicator column and the corner button
 };
 
 } // namespace quelmora::ui

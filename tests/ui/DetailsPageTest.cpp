@@ -4,6 +4,7 @@
 #include "seed/SeedConnection.h"
 #include "ui/ImageControl.h"
 
+#include <QAbstractButton>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -13,7 +14,16 @@ namespace fixture = seed::fixture;
 
 namespace {
 
-enum class Gesture { DoubleClickRow, DoubleClickTitle, DoubleClickEmptyArea, Enter, KeypadEnter };
+enum class Gesture {
+    DoubleClickRow,
+    DoubleClickTitle,
+    DoubleClickEmptyArea,
+    DoubleClickIndicator,
+    DoubleClickBelowIndicators,
+    DoubleClickCorner,
+    Enter,
+    KeypadEnter
+};
 
 void open(test::FixtureWindow& fw, Gesture gesture) {
     ui::DataGrid* grid = fw.window.DBGrid1;
@@ -33,6 +43,24 @@ void open(test::FixtureWindow& fw, Gesture gesture) {
         QVERIFY(!grid->indexAt(below).isValid());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, below);
+        return;
+    }
+    case Gesture::DoubleClickIndicator:
+    case Gesture::DoubleClickBelowIndicators: {
+        QHeaderView* indicators = grid->verticalHeader();
+        const int row = fw.rowOf(fixture::soapJpeg);
+        const QPoint point(indicators->width() / 2, gesture == Gesture::DoubleClickIndicator
+                                                        ? indicators->sectionViewportPosition(row) + 5
+                                                        : indicators->viewport()->height() - 5);
+        QVERIFY(gesture == Gesture::DoubleClickIndicator || indicators->logicalIndexAt(point) < 0);
+        QTest::mouseClick(indicators->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(indicators->viewport(), Qt::LeftButton, {}, point);
+        return;
+    }
+    case Gesture::DoubleClickCorner: {
+        auto* corner = grid->findChild<QAbstractButton*>();
+        QVERIFY(corner != nullptr && corner->isVisible());
+        QTest::mouseDClick(corner, Qt::LeftButton);
         return;
     }
     case Gesture::Enter:
@@ -70,6 +98,9 @@ private slots:
         QTest::newRow("double-click on a row") << Gesture::DoubleClickRow;
         QTest::newRow("double-click on the titles") << Gesture::DoubleClickTitle;
         QTest::newRow("double-click below the rows") << Gesture::DoubleClickEmptyArea;
+        QTest::newRow("double-click on the row's indicator") << Gesture::DoubleClickIndicator;
+        QTest::newRow("double-click below the indicators") << Gesture::DoubleClickBelowIndicators;
+        QTest::newRow("double-click on the corner") << Gesture::DoubleClickCorner;
         QTest::newRow("Enter") << Gesture::Enter;
         QTest::newRow("keypad Enter") << Gesture::KeypadEnter;
     }
