@@ -15,6 +15,7 @@
 #include <memory>
 #include <mysql.h>
 #include <string>
+#include <vector>
 
 using namespace quelmora;
 
@@ -112,7 +113,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
     state.counters["rows"] = window.DBGrid1->model()->rowCount();
 }
 
-void BM_SearchStatement_RawClient(benchmark::State& state) {
+// The searches through the bare client; with `withPreview`, each followed by the listing preview's statement
+// for the search's first product, as the tool must run it.
+void rawSearches(benchmark::State& state, bool withPreview) {
     const std::string database = catalogue(static_cast<int>(state.range(0)));
     const std::array<QString, 2> texts = searchTexts(state);
     seed::SeedConnection admin;
@@ -121,20 +124,37 @@ void BM_SearchStatement_RawClient(benchmark::State& state) {
         state.SkipWithError(mysql_error(db));
         return;
     }
-    const std::array<std::string, 2> statements{searchStatement(admin.escape(texts[0].toStdString())),
-                                                searchStatement(admin.escape(texts[1].toStdString()))};
+    std::array<std::vector<std::string>, 2> statements;
+    for (std::size_t text = 0; text < 2; ++text) {
+        const std::string search = searchStatement(admin.escape(texts[text].toStdString()));
+        statements[text].push_back(search);
+        if (withPreview)
+            statements[text].push_back(
+                "select * from fotoproduto\r\nwhere codprod=" +
+                admin.scalar("SELECT codprod FROM (" + search + ") AS listed LIMIT 1"));
+    }
     std::size_t bytes = 0;
     std::size_t next = 1;
     unsigned long long rows = 0;
     for (auto _ : state) {
-        const std::string& statement = statements[next];
+        for (const std::string& statement : statements[next]) {
+            const quelmora::bench::ResultRead read = quelmora::bench::runAndReadEveryCell(db, statement);
+            bytes += read.bytes;
+            rows = statement == statements[next].front() ? read.rows : rows;
+        }
         next = 1 - next;
-        const quelmora::bench::ResultRead read = quelmora::bench::runAndReadEveryCell(db, statement);
-        bytes += read.bytes;
-        rows = read.rows;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_SearchStatement_RawClient(benchmark::State& state) {
+    rawSearches(state, false);
+}
+
+// The server's share of a keystroke as the tool must ask for it: the search, then its first row's picture.
+void BM_SearchAndPreviewStatements_RawClient(benchmark::State& state) {
+    rawSearches(state, true);
 }
 
 } // namespace
@@ -149,3 +169,4 @@ void searches(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_SearchKeystroke)->Apply(searches);
 BENCHMARK(BM_SearchStatement_RawClient)->Apply(searches);
+BENCHMARK(BM_SearchAndPreviewStatements_RawClient)->Apply(searches);
