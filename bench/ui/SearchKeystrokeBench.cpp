@@ -159,7 +159,8 @@ void BM_SearchAndPreviewStatements_RawClient(benchmark::State& state) {
 
 } // namespace
 
-// Each search on the demo catalogue; on the large one, the first (whose statement takes longest).
+// Each typing on the demo catalogue; on the large one the first, whose statement alone takes a quarter of a
+// second.
 void searches(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"products", "typing"})->Unit(benchmark::kMicrosecond);
     for (int typing = 0; typing < static_cast<int>(typings.size()); ++typing)
