@@ -10,8 +10,6 @@
 namespace quelmora::catalog {
 namespace {
 
-constexpr unsigned binaryCharset = 63;
-
 // The server's latin1 is Windows code page 1252, with the five bytes that code page leaves undefined taken as
 // the C1 control characters of the same number. These are the characters of bytes 0x80 to 0x9F.
 constexpr std::array<char16_t, 32> latin1Controls{
@@ -59,8 +57,9 @@ std::string latin1ToUtf8(std::string_view text) {
 } // namespace
 
 ColumnText::ColumnText(unsigned charsetNumber, bool holdsText) {
-    if (!holdsText || charsetNumber == binaryCharset)
+    if (!holdsText)
         return;
+    // Binary strings, whose encoding the client library names ASCII, pass unchanged like ASCII and UTF-8.
     const MARIADB_CHARSET_INFO* charset = mariadb_get_charset_by_nr(charsetNumber);
     if (charset == nullptr || std::strcmp(charset->encoding, "UTF-8") == 0 ||
         std::strcmp(charset->encoding, "ASCII") == 0)

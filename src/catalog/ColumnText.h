@@ -11,8 +11,8 @@ namespace quelmora::catalog {
 // exactly as the server would have converted it.
 class ColumnText {
 public:
-    // For a column of the character set numbered `charsetNumber` (the server's number; 63 is binary). Values
-    // of columns that hold no text (numbers, dates) are ASCII and pass as they are.
+    // For a column of the character set numbered `charsetNumber` (the server's number). Values of columns
+    // that hold no text (numbers, dates, binary strings) pass as they are.
     ColumnText(unsigned charsetNumber, bool holdsText);
 
     // `raw` as UTF-8: `raw` itself when it is that already, otherwise its conversion, made in `converted`.

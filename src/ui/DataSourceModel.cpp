@@ -19,7 +19,6 @@ DataSourceModel::DataSourceModel(catalog::DataSource& dataSource, std::vector<Gr
     , m_dataSource(dataSource)
     , m_columns(std::move(columns))
     , m_texts(queryTexts())
-    , m_rows(static_cast<int>(m_texts.size() / m_columns.size()))
     , m_indicatorRow(currentRow())
     , m_link(dataSource.addLink([this](catalog::DataChange change) { queryChanged(change); })) {}
 
@@ -40,7 +39,7 @@ DataSourceModel::Batch::~Batch() {
 }
 
 int DataSourceModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : static_cast<int>(m_texts.size() / m_columns.size());
 }
 
 int DataSourceModel::columnCount(const QModelIndex& parent) const {
@@ -84,11 +83,9 @@ void DataSourceModel::showQuery(bool rowsReadAnew) {
     m_indicatorRow = currentRow();
     if (rowsReadAnew) {
         std::vector<QString> texts = queryTexts();
-        const int rows = static_cast<int>(texts.size() / m_columns.size());
-        if (rows != m_rows) {
+        if (texts.size() != m_texts.size()) {
             beginResetModel();
             m_texts = std::move(texts);
-            m_rows = rows;
             endResetModel();
         } else {
             const auto [firstOld, firstNew] = std::mismatch(m_texts.begin(), m_texts.end(), texts.begin());

@@ -69,7 +69,6 @@ private:
     catalog::DataSource& m_dataSource;
     std::vector<GridColumn> m_columns;
     std::vector<QString> m_texts; // what the views were told, row by row
-    int m_rows = 0;
     int m_indicatorRow = -1;
     int m_batches = 0;
     bool m_heldRowsReadAnew = false;
