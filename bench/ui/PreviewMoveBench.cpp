@@ -4,6 +4,7 @@
 // it.
 #include "BarePaths.h"
 #include "BenchDatabase.h"
+#include "KeyTimes.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "images/Base64.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -115,23 +115,13 @@ public:
     int moveOn() {
         const bool atLast = m_window.qryLista.currentRow() == m_window.qryLista.recordCount() - 1;
         QKeyEvent key(QEvent::KeyPress, atLast ? Qt::Key_Home : Qt::Key_Down, Qt::NoModifier);
-        const auto start = Clock::now();
-        QApplication::sendEvent(m_window.DBGrid1, &key);
-        const auto moved = Clock::now();
-        QCoreApplication::processEvents();
-        m_moving += moved - start;
-        m_painting += Clock::now() - moved;
+        m_times.press(m_window.DBGrid1, key);
         return m_window.qryLista.currentRow();
     }
 
     // Milliseconds per move spent in the move with its preview, and in painting afterwards.
     void reportSplit(benchmark::State& state) const {
-        const auto perMove = [&](Clock::duration spent) {
-            return std::chrono::duration<double, std::milli>(spent).count() /
-                   static_cast<double>(state.iterations());
-        };
-        state.counters["preview_ms"] = perMove(m_moving);
-        state.counters["paint_ms"] = perMove(m_painting);
+        m_times.report<std::milli>(state, "preview_ms", "paint_ms");
     }
 
     int rows() const { return m_window.qryLista.recordCount(); }
@@ -146,12 +136,10 @@ private:
         return settings;
     }
 
-    using Clock = std::chrono::steady_clock;
     CountingDialogs m_dialogs;
     app::Application m_application;
     ui::TfrmQuelmora m_window;
-    Clock::duration m_moving{};
-    Clock::duration m_painting{};
+    bench::KeyTimes m_times;
 };
 
 void movePreview(benchmark::State& state, const PhotoSet& set) {

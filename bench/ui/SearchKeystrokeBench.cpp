@@ -2,6 +2,7 @@
 // of 200,000 products, next to the same statement through bare Connector/C.
 #include "BarePaths.h"
 #include "BenchDatabase.h"
+#include "KeyTimes.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "seed/DemoCatalog.h"
@@ -92,16 +93,17 @@ void BM_SearchKeystroke(benchmark::State& state) {
     std::array<std::size_t, 2> bytesPerSearch{};
     std::array<std::int64_t, 2> searches{};
     std::size_t next = 1;
+    bench::KeyTimes times;
     for (auto _ : state) {
         QKeyEvent key = next == 1
                             ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
                             : QKeyEvent(QEvent::KeyPress, typing.lastKey, Qt::NoModifier, texts[0].right(1));
-        QApplication::sendEvent(window.Edit1, &key);
-        // The grid paints the new rows here.
-        QCoreApplication::processEvents();
+        // The search with its preview, then the grid painting the new rows.
+        times.press(window.Edit1, key);
         ++searches[next];
         next = 1 - next;
     }
+    times.report<std::micro>(state, "search_us", "paint_us");
     for (std::size_t text = 0; text < 2; ++text) {
         window.Edit1->setText(texts[text]);
         bytesPerSearch[text] = bytesShown(window);
