@@ -79,7 +79,15 @@ QImage ImageControl::stretchedPicture() const {
     QImage stretched(size(), QImage::Format_RGB32);
     QPainter painter(&stretched);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(stretched.rect(), image);
+    // Qt's raster engine hands a drawing of 96 lines or more to its thread pool and waits for it. Waking
+    // those threads takes longer than drawing a preview, and they compete for the cores with a local database
+    // server: the picture is drawn in bands short enough to be drawn on this thread. Each band samples the
+    // picture exactly as one whole drawing would.
+    constexpr int bandHeight = 64;
+    for (int top = 0; top < stretched.height(); top += bandHeight) {
+        painter.setClipRect(0, top, stretched.width(), bandHeight);
+        painter.drawImage(stretched.rect(), image);
+    }
     return stretched;
 }
 

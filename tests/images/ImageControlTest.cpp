@@ -6,6 +6,7 @@
 #include "seed/SamplePictures.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -48,6 +49,25 @@ TEST(ImageControl, StretchesThePictureOverTheWholeControlWithoutKeepingItsPropor
     EXPECT_EQ(image.pixel(78, 1), green);
     EXPECT_EQ(image.pixel(1, 38), blue);
     EXPECT_EQ(image.pixel(78, 38), yellow);
+}
+
+// The control draws its picture in horizontal bands; the bands together must show exactly what one drawing of
+// the whole picture shows, without seams or gaps, also where the last band is cut short.
+TEST(ImageControl, ShowsATallPictureAsOneDrawingOfItWould) {
+    QImage gradient(60, 90, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x * 4, y * 2, (x * y) % 256));
+    ui::ImageControl control;
+    control.resize(150, 301);
+    ui::LoadPictureFromBase64(images::EncodeBase64(seed::encodeBmp(gradient)), control);
+
+    QImage oneDrawing(control.size(), QImage::Format_RGB32);
+    QPainter painter(&oneDrawing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(oneDrawing.rect(), gradient);
+    painter.end();
+    EXPECT_EQ(shown(control), oneDrawing);
 }
 
 // A picture many times the control's size is averaged down: a fine black and white checkerboard shows as even
