@@ -1,0 +1,72 @@
+#include "images/JpegDecoder.h"
+
+#include "JpegFiles.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace quelmora::images;
+using quelmora::testfiles::encodeFourComponentJpeg;
+using quelmora::testfiles::InkForm;
+
+namespace {
+
+// The inks that print `colour` (0 is no ink): black for what all three channels lack, the rest in cyan,
+// magenta and yellow.
+std::array<std::uint8_t, 4> inksFor(QRgb colour) {
+    const int k = 255 - std::max({qRed(colour), qGreen(colour), qBlue(colour)});
+    const auto ink = [k](int channel) {
+        return static_cast<std::uint8_t>(k == 255 ? 0 : 255 * (255 - k - channel) / (255 - k));
+    };
+    return {ink(qRed(colour)), ink(qGreen(colour)), ink(qBlue(colour)), static_cast<std::uint8_t>(k)};
+}
+
+TEST(JpegDecoder, ShowsFourComponentPicturesInTheColoursTheirInksPrint) {
+    // Patches of 16 pixels, whole blocks at every scale, so that JPEG's loss stays small.
+    constexpr int patch = 16;
+    const std::vector<QRgb> colours = {qRgb(200, 30, 40),   qRgb(20, 180, 60),   qRgb(30, 60, 210),
+                                       qRgb(128, 128, 128), qRgb(250, 240, 220), qRgb(40, 20, 10)};
+    const int columns = 3;
+    const int width = columns * patch;
+    const int height = static_cast<int>(colours.size()) / columns * patch;
+    const auto colourAt = [&](int x, int y) {
+        return colours[static_cast<std::size_t>(y / patch * columns + x / patch)];
+    };
+    struct Case {
+        std::string name;
+        InkForm form;
+        bool adobeMarker;
+    };
+    const std::vector<Case> cases = {
+        {"CMYK with Adobe's marker, inverted", InkForm::Cmyk, true},
+        {"CMYK without a marker, as it is", InkForm::Cmyk, false},
+        {"YCCK with Adobe's marker, inverted", InkForm::Ycck, true},
+    };
+    for (const auto& c : cases) {
+        const auto jpeg = encodeFourComponentJpeg(width, height, c.form, c.adobeMarker, [&](int x, int y) {
+            auto inks = inksFor(colourAt(x, y));
+            if (c.adobeMarker)
+                for (auto& ink : inks)
+                    ink = static_cast<std::uint8_t>(255 - ink);
+            return inks;
+        });
+        for (const int scale : {fullScale, 1}) {
+            const QImage image = decodeJpeg(jpeg, scale);
+            const int side = patch * scale / fullScale;
+            ASSERT_EQ(image.size(), QSize(width, height) * scale / fullScale) << c.name;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb shown = image.pixel(x, y);
+                    const QRgb expected = colourAt(x * patch / side, y * patch / side);
+                    const auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+                    ASSERT_TRUE(near(qRed(shown), qRed(expected)) && near(qGreen(shown), qGreen(expected)) &&
+                                near(qBlue(shown), qBlue(expected)))
+                        << c.name << " at scale " << scale << ", " << x << "," << y << ": shows "
+                        << QColor(shown).name().toStdString() << " for "
+                        << QColor(expected).name().toStdString();
+                }
+        }
+    }
+}
+
+} // namespace
