@@ -1,11 +1,17 @@
 #include "images/JpegDecoder.h"
 
+#include "ImageErrorText.h"
 #include "JpegFiles.h"
+#include "images/PictureLimits.h"
+#include "seed/SamplePictures.h"
 
 #include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
 #include <string>
 
 using namespace quelmora::images;
+using quelmora::images::test::errorOf;
 using quelmora::testfiles::encodeFourComponentJpeg;
 using quelmora::testfiles::InkForm;
 
@@ -66,6 +72,34 @@ TEST(JpegDecoder, ShowsFourComponentPicturesInTheColoursTheirInksPrint) {
                         << QColor(expected).name().toStdString();
                 }
         }
+    }
+}
+
+TEST(JpegDecoder, RefusesAPictureLargerThanTheCapBeforeDecodingItAndTakesOneAtTheCap) {
+    // Whether the size check refuses it or decoding starts: then the scan's missing tables end it at once.
+    const auto base = quelmora::testfiles::withUndefinedScanTables(
+        quelmora::seed::encodeJpeg(quelmora::seed::drawPhoto(1, 16, 16), 75));
+    const std::string tooBig = "JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG);
+    const std::string decodingStarted = "JPEG error #" + std::to_string(JERR_NO_HUFF_TABLE);
+    static_assert(maxShownPixels == 8192 * 8192);
+    struct Case {
+        int width;
+        int height;
+        int scale;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {8192, 8192, fullScale, decodingStarted},
+        {8193, 8192, fullScale, tooBig},
+        {8192, 8193, fullScale, tooBig},
+        // The cap is on the image made for showing: a larger picture decoded at half its size fits.
+        {16384, 16384, 4, decodingStarted},
+        {16385, 16384, 4, tooBig},
+    };
+    for (const auto& c : cases) {
+        const auto jpeg = quelmora::testfiles::withClaimedSize(base, c.width, c.height);
+        EXPECT_EQ(errorOf([&] { decodeJpeg(jpeg, c.scale); }), c.message)
+            << c.width << "x" << c.height << " at " << c.scale << " eighths";
     }
 }
 

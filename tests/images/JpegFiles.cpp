@@ -1,8 +1,10 @@
 #include "JpegFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+#include <stdexcept>
 
 namespace quelmora::testfiles {
 
@@ -42,6 +44,31 @@ encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
     std::vector<std::uint8_t> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+std::size_t segmentOffset(const std::vector<std::uint8_t>& jpeg, std::initializer_list<std::uint8_t> codes) {
+    // After the start of image, each segment is a marker and a big-endian length that counts itself.
+    for (std::size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;
+         at += 2 + static_cast<std::size_t>(jpeg[at + 2] << 8 | jpeg[at + 3]))
+        if (std::find(codes.begin(), codes.end(), jpeg[at + 1]) != codes.end())
+            return at;
+    throw std::runtime_error("no such segment");
+}
+
+std::vector<std::uint8_t> withClaimedSize(std::vector<std::uint8_t> jpeg, int width, int height) {
+    const std::size_t frame = segmentOffset(jpeg, {0xC0, 0xC1, 0xC2});
+    jpeg.at(frame + 5) = static_cast<std::uint8_t>(height >> 8);
+    jpeg.at(frame + 6) = static_cast<std::uint8_t>(height);
+    jpeg.at(frame + 7) = static_cast<std::uint8_t>(width >> 8);
+    jpeg.at(frame + 8) = static_cast<std::uint8_t>(width);
+    return jpeg;
+}
+
+std::vector<std::uint8_t> withUndefinedScanTables(std::vector<std::uint8_t> jpeg) {
+    // The scan header: length, component count, then each component's id and its DC and AC table numbers.
+    const std::size_t scan = segmentOffset(jpeg, {0xDA});
+    jpeg.at(scan + 6) = 0x33;
+    return jpeg;
 }
 
 } // namespace quelmora::testfiles

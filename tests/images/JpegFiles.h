@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // Builds JPEG files with libjpeg, so that tests can make the kinds of file the decoder meets in the wild.
@@ -17,5 +18,15 @@ enum class InkForm { Cmyk, Ycck };
 std::vector<std::uint8_t>
 encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
                         const std::function<std::array<std::uint8_t, 4>(int, int)>& stored);
+
+// The offset of the first segment before the scan data whose marker (the byte after 0xFF) is one of `codes`.
+std::size_t segmentOffset(const std::vector<std::uint8_t>& jpeg, std::initializer_list<std::uint8_t> codes);
+
+// `jpeg` with its frame header claiming `width` x `height` pixels.
+std::vector<std::uint8_t> withClaimedSize(std::vector<std::uint8_t> jpeg, int width, int height);
+
+// `jpeg` with its first scan naming Huffman tables it never defines: its header reads fine, and decoding
+// fails as it starts, before any row.
+std::vector<std::uint8_t> withUndefinedScanTables(std::vector<std::uint8_t> jpeg);
 
 } // namespace quelmora::testfiles
