@@ -32,6 +32,7 @@ struct Variant {
     std::uint16_t bitsPerPixel;
     std::uint32_t compression;
     std::optional<Masks> masks;
+    std::optional<std::uint32_t> alphaMask;
     bool topDown;
 
     std::vector<QRgb> colours() const {
@@ -64,6 +65,7 @@ struct Variant {
         file.compression = compression;
         file.colours = colours();
         file.masks = masks;
+        file.alphaMask = alphaMask;
         file.pixels = packRows(width, height, bitsPerPixel, [this](int x, int row) {
             return stored(x, topDown ? row : height - 1 - row);
         });
@@ -74,21 +76,28 @@ struct Variant {
 std::vector<Variant> variants() {
     const Masks r5g6b5 = {0xF800, 0x07E0, 0x001F};
     const Masks tenBits = {0x000003FF, 0x000FFC00, 0x3FF00000};
+    // Alpha in the high bits of 16, in the low byte of 32: the colour is what the other masks hold.
+    const Masks x4r4g4b4 = {0x0F00, 0x00F0, 0x000F};
+    const Masks r8g8b8x8 = {0xFF000000, 0x00FF0000, 0x0000FF00};
     return {
-        {"Info1", 40, 1, 0, {}, false},
-        {"Info4", 40, 4, 0, {}, false},
-        {"Info8", 40, 8, 0, {}, false},
-        {"Info16", 40, 16, 0, {}, false},
-        {"Info24", 40, 24, 0, {}, false},
-        {"Info32", 40, 32, 0, {}, false},
-        {"BitFields16", 40, 16, 3, r5g6b5, false},
-        {"BitFields32", 40, 32, 3, tenBits, false},
-        {"Core8", 12, 8, 0, {}, false},
-        {"Core24", 12, 24, 0, {}, false},
-        {"TopDown8", 40, 8, 0, {}, true},
-        {"TopDown24", 40, 24, 0, {}, true},
-        {"V4_24", 108, 24, 0, {}, false},
-        {"V5BitFields32", 124, 32, 3, tenBits, true},
+        {"Info1", 40, 1, 0, {}, {}, false},
+        {"Info4", 40, 4, 0, {}, {}, false},
+        {"Info8", 40, 8, 0, {}, {}, false},
+        {"Info16", 40, 16, 0, {}, {}, false},
+        {"Info24", 40, 24, 0, {}, {}, false},
+        {"Info32", 40, 32, 0, {}, {}, false},
+        {"BitFields16", 40, 16, 3, r5g6b5, {}, false},
+        {"BitFields32", 40, 32, 3, tenBits, {}, false},
+        {"Core8", 12, 8, 0, {}, {}, false},
+        {"Core24", 12, 24, 0, {}, {}, false},
+        {"TopDown8", 40, 8, 0, {}, {}, true},
+        {"TopDown24", 40, 24, 0, {}, {}, true},
+        {"V4_24", 108, 24, 0, {}, {}, false},
+        {"V5BitFields32", 124, 32, 3, tenBits, {}, true},
+        {"AlphaBitFields16", 40, 16, 6, x4r4g4b4, 0xF000, false},
+        {"AlphaBitFields32", 40, 32, 6, r8g8b8x8, 0x000000FF, true},
+        {"V4AlphaMask32", 108, 32, 3, r8g8b8x8, 0x000000FF, false},
+        {"V5AlphaBitFields16", 124, 16, 6, x4r4g4b4, 0xF000, true},
     };
 }
 
@@ -105,6 +114,12 @@ TEST(BmpCodec, ReadsEveryVariantPixelByPixelAndWritesItBackAsTheSameImage) {
         const Bitmap bitmap = readBmp(variant.file());
         expectPixels(
             bitmap.image, [&](int x, int y) { return variant.expected(x, y); }, variant.name);
+        // Some writers leave the pixel offset at zero: the pixels follow the masks and the colour table.
+        auto noOffset = variant.file();
+        std::fill_n(noOffset.begin() + 10, 4, 0);
+        expectPixels(
+            readBmp(noOffset).image, [&](int x, int y) { return variant.expected(x, y); },
+            variant.name + " without a pixel offset");
 
         const auto written = writeBmp(bitmap);
         const Bitmap again = readBmp(written);

@@ -12,8 +12,14 @@ void put(std::vector<std::uint8_t>& out, std::uint32_t value, int size) {
 
 std::vector<std::uint8_t> BmpFile::bytes() const {
     const bool core = headerSize == 12;
-    const bool masksAfterHeader = masks && headerSize < 52;
-    const std::uint32_t tableAt = 14 + headerSize + (masksAfterHeader ? 12 : 0);
+    std::vector<std::uint32_t> allMasks;
+    if (masks)
+        allMasks.assign(masks->begin(), masks->end());
+    if (alphaMask)
+        allMasks.push_back(*alphaMask);
+    const bool masksAfterHeader = !allMasks.empty() && headerSize < 52;
+    const auto masksBytes = static_cast<std::uint32_t>(allMasks.size() * 4);
+    const std::uint32_t tableAt = 14 + headerSize + (masksAfterHeader ? masksBytes : 0);
     const std::uint32_t pixelsAt =
         pixelOffset.value_or(tableAt + static_cast<std::uint32_t>(colours.size()) * (core ? 3 : 4));
     std::vector<std::uint8_t> out;
@@ -39,12 +45,12 @@ std::vector<std::uint8_t> BmpFile::bytes() const {
         put(out, 2835, 4);
         put(out, coloursUsed, 4);
         put(out, 0, 4);
-        if (masks && !masksAfterHeader)
-            for (const auto mask : *masks)
+        if (!masksAfterHeader)
+            for (const auto mask : allMasks)
                 put(out, mask, 4);
         out.resize(14 + headerSize, 0);
         if (masksAfterHeader)
-            for (const auto mask : *masks)
+            for (const auto mask : allMasks)
                 put(out, mask, 4);
     }
     for (const QRgb colour : colours) {

@@ -21,6 +21,8 @@ struct BmpFile {
     std::vector<QRgb> colours;
     // Bit-field masks: inside a header of 52 bytes or more, else written after the 40-byte header.
     std::optional<std::array<std::uint32_t, 3>> masks;
+    // An alpha mask, right after the other three.
+    std::optional<std::uint32_t> alphaMask;
     std::vector<std::uint8_t> pixels;         // as stored
     std::optional<std::uint32_t> pixelOffset; // default: right after the colour table
 
