@@ -4,6 +4,7 @@
 #include "BenchDatabase.h"
 #include "catalog/Connection.h"
 #include "catalog/ProductList.h"
+#include "catalog/ProductStatements.h"
 #include "catalog/Query.h"
 #include "seed/SeedConnection.h"
 
@@ -14,24 +15,14 @@
 
 namespace {
 
-const char* const listLines[] = {"select * from cadprod",     "where ( descricao like '%%'",
-                                 " OR REFERENCIA like '%%')", "and foradelinha='N'",
-                                 "and excluido='N'",          "and revenda='S'",
-                                 "order by descricao",        "limit 100"};
-
-std::string listStatement() {
-    std::string statement;
-    for (const char* line : listLines)
-        statement += (statement.empty() ? "" : "\r\n") + std::string(line);
-    return statement;
-}
+using quelmora::catalog::PictureFilter;
+using quelmora::catalog::productSearch;
 
 void BM_ListOpen_Query(benchmark::State& state) {
     quelmora::bench::demoDatabase();
     quelmora::catalog::Connection connection;
     quelmora::catalog::Query list(connection, "qryLista", quelmora::catalog::productListFields());
-    for (const char* line : listLines)
-        list.appendLine(line);
+    list.setStatement(productSearch("", PictureFilter::Any));
     std::size_t bytes = 0;
     for (auto _ : state) {
         list.close();
@@ -50,7 +41,7 @@ void BM_ListOpen_RawClient(benchmark::State& state) {
     MYSQL* db = admin.handle();
     if (mysql_select_db(db, "beleza") != 0)
         state.SkipWithError(mysql_error(db));
-    const std::string statement = listStatement();
+    const std::string statement = productSearch("", PictureFilter::Any).text();
     std::size_t bytes = 0;
     unsigned long long rows = 0;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include "KeyTimes.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "catalog/ProductStatements.h"
 #include "images/Base64.h"
 #include "images/JpegDecoder.h"
 #include "seed/Ean13.h"
@@ -171,7 +172,7 @@ public:
     // Returns the length of the image text read.
     std::int64_t show(int code) {
         MYSQL* db = m_admin.handle();
-        const std::string statement = "select * from fotoproduto\r\nwhere codprod=" + std::to_string(code);
+        const std::string statement = catalog::productPictureRows(std::to_string(code)).text();
         if (mysql_real_query(db, statement.data(), statement.size()) != 0)
             throw std::runtime_error(mysql_error(db));
         std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> result(mysql_store_result(db),

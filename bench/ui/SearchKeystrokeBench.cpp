@@ -5,6 +5,7 @@
 #include "KeyTimes.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "catalog/ProductStatements.h"
 #include "seed/DemoCatalog.h"
 #include "seed/SeedConnection.h"
 #include "ui/TfrmQuelmora.h"
@@ -60,13 +61,6 @@ std::string catalogue(int products) {
         seed::loadDemoCatalog(admin, {.database = database, .products = products, .largePhotos = 0});
     }
     return database;
-}
-
-std::string searchStatement(const std::string& escapedText) {
-    return "select * from cadprod\r\nwhere ( descricao like '%" + escapedText +
-           "%'\r\n OR REFERENCIA like '%" + escapedText +
-           "%')\r\nand foradelinha='N'\r\nand excluido='N'\r\nand revenda='S'\r\norder by "
-           "descricao\r\nlimit 100";
 }
 
 std::size_t bytesShown(const ui::TfrmQuelmora& window) {
@@ -128,12 +122,15 @@ void rawSearches(benchmark::State& state, bool withPreview) {
     }
     std::array<std::vector<std::string>, 2> statements;
     for (std::size_t text = 0; text < 2; ++text) {
-        const std::string search = searchStatement(admin.escape(texts[text].toStdString()));
+        const std::string search =
+            catalog::productSearch(admin.escape(texts[text].toStdString()), catalog::PictureFilter::Any)
+                .text();
         statements[text].push_back(search);
         if (withPreview)
             statements[text].push_back(
-                "select * from fotoproduto\r\nwhere codprod=" +
-                admin.scalar("SELECT codprod FROM (" + search + ") AS listed LIMIT 1"));
+                catalog::productPictureRows(
+                    admin.scalar("SELECT codprod FROM (" + search + ") AS listed LIMIT 1"))
+                    .text());
     }
     std::size_t bytes = 0;
     std::size_t next = 1;

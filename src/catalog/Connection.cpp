@@ -1,6 +1,7 @@
 #include "catalog/Connection.h"
 
 #include "catalog/DatabaseError.h"
+#include "catalog/Result.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -76,6 +77,7 @@ void Connection::closeHandle(bool keepHandlerError) {
         Connection& connection;
         ~CloseAfterHandler() {
             connection.m_handle.reset();
+            connection.m_packetLimit.reset();
             connection.m_closing = false;
         }
     } closeAfterHandler{*this};
@@ -94,6 +96,15 @@ std::string Connection::escape(std::string_view text) {
     std::string escaped(text.size() * 2 + 1, '\0');
     escaped.resize(mysql_real_escape_string(db, escaped.data(), text.data(), text.size()));
     return escaped;
+}
+
+std::uint64_t Connection::packetLimit() {
+    if (!m_packetLimit) {
+        const auto result = runStatement(*this, "SELECT @@max_allowed_packet");
+        const auto text = result ? result->rows.cell(0, 0) : std::nullopt;
+        m_packetLimit = text ? std::stoull(std::string(*text)) : 0;
+    }
+    return *m_packetLimit;
 }
 
 st_mysql* Connection::handle() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,10 @@ public:
     // `text` escaped for a quoted string literal of this connection's statements (connects when needed).
     std::string escape(std::string_view text);
 
+    // The largest packet the server takes on this connection (its max_allowed_packet, which a session
+    // cannot change), asked of the server once per connection.
+    std::uint64_t packetLimit();
+
     // For the catalogue's own classes: the open client handle, connecting first when needed.
     st_mysql* handle();
     // For the catalogue's own classes: throws the client's error `code` with `message`. An error that means
@@ -69,6 +75,7 @@ private:
     ConnectionSettings m_settings;
     std::function<void()> m_beforeDisconnect;
     std::unique_ptr<st_mysql, Close> m_handle;
+    std::optional<std::uint64_t> m_packetLimit;
     bool m_closing = false;
 };
 

@@ -61,14 +61,14 @@ void Query::requireOpen() const {
 
 void Query::clearStatement() {
     m_statement.clear();
-    m_hasLines = false;
 }
 
 void Query::appendLine(std::string_view line) {
-    if (m_hasLines)
-        m_statement += "\r\n";
-    m_statement += line;
-    m_hasLines = true;
+    m_statement.appendLine(line);
+}
+
+void Query::setStatement(Statement statement) {
+    m_statement = std::move(statement);
 }
 
 void Query::open() {
@@ -81,7 +81,7 @@ void Query::open() {
 }
 
 void Query::readResult() {
-    auto result = runStatement(m_connection, m_statement);
+    auto result = runStatement(m_connection, m_statement.text());
     if (!result)
         raise("The statement returned no rows");
     m_columns = std::move(result->columns);

@@ -3,6 +3,7 @@
 #include "catalog/Column.h"
 #include "catalog/Field.h"
 #include "catalog/RowSet.h"
+#include "catalog/Statement.h"
 
 #include <memory>
 #include <string>
@@ -34,8 +35,10 @@ public:
 
     void clearStatement();
     void appendLine(std::string_view line);
+    // Replaces the statement's lines with those of `statement`.
+    void setStatement(Statement statement);
     // The lines in the order appended, joined with CR LF.
-    const std::string& statement() const noexcept { return m_statement; }
+    const std::string& statement() const noexcept { return m_statement.text(); }
 
     // Connects when needed, runs the statement, fetches every row, binds the fields and makes the first row
     // current, then notifies the data sources. A failure before the notification leaves the query closed; an
@@ -96,8 +99,7 @@ private:
 
     Connection& m_connection;
     std::string m_name;
-    std::string m_statement;
-    bool m_hasLines = false;
+    Statement m_statement;
     bool m_hasFixedFields;
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<Column> m_columns;

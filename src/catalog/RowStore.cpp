@@ -176,9 +176,7 @@ RowValues RowStore::store(const std::optional<RowView>& original, RowValues& val
 }
 
 void RowStore::checkPacketLimit(const std::vector<Parameter>& parameters) {
-    const auto limitResult = runStatement(m_connection, "SELECT @@max_allowed_packet");
-    const auto limitText = limitResult ? limitResult->rows.cell(0, 0) : std::nullopt;
-    const std::size_t limit = limitText ? std::stoull(std::string(*limitText)) : 0;
+    const std::uint64_t limit = m_connection.packetLimit();
     if (limit == 0)
         return;
     for (const Parameter& parameter : parameters) {

@@ -9,6 +9,7 @@ namespace quelmora::images {
 namespace {
 
 using kernels::bytesPerLine;
+static_assert(encodedLength(bytesPerLine) == 4 * bytesPerLine / 3 + 2, "a complete line ends with CR LF");
 using kernels::outputSlack;
 
 constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -23,10 +24,6 @@ constexpr std::array<std::int8_t, 256> makeDecodeTable() {
 }
 
 constexpr auto decodeTable = makeDecodeTable();
-
-constexpr std::size_t encodedLength(std::size_t n) {
-    return 4 * ((n + 2) / 3) + 2 * (n / bytesPerLine);
-}
 
 char* encodeGroup(std::uint32_t group, char* out) {
     out[0] = alphabet[(group >> 18) & 63];

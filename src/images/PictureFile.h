@@ -4,8 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quelmora::images {
+
+// The picture-open dialog's filter: pairs of a description and its name patterns, all separated by "|".
+constexpr std::string_view pictureFileFilter =
+    "TODAS Bitmaps e JPEG|*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;|JPEG Image File (*.jpeg)|*.jpeg|"
+    "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg";
 
 // The text after the last dot of the file's own name; empty when it has none.
 std::string fileExtension(const std::filesystem::path& file);

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "catalog/ProductList.h"
+#include "catalog/ProductStatements.h"
 #include "images/JpegPicture.h"
 #include "images/Picture.h"
 #include "ui/DataAwareText.h"
@@ -49,8 +50,8 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
-    qryLista.appendLine("select * from cadprod");
-    qryImagePro.appendLine("select * from cadprod");
+    qryLista.setStatement(catalog::allProducts());
+    qryImagePro.setStatement(catalog::allProducts());
     img1->setPicture(definitionPicture(QStringLiteral(":/frmQuelmora/img1.jpg")));
     Edit1->setValidator(new UpperCaseValidator(Edit1));
     m_codprodText = std::make_unique<DataAwareText>(*DBText1, dscLista, "codprod");
@@ -129,21 +130,8 @@ void TfrmQuelmora::Edit1Change() {
         // wildcard. It needs the connection, so a server that cannot be reached fails here as it would in the
         // opening.
         const std::string texto = UniConnection1.escape(Edit1->text().toStdString());
-        if (semImagem) {
-            qryLista.appendLine("select cadprod.*,fotoproduto.codigo from cadprod");
-            qryLista.appendLine("left join fotoproduto on fotoproduto.codprod=cadprod.codprod");
-        } else {
-            qryLista.appendLine("select * from cadprod");
-        }
-        qryLista.appendLine("where ( descricao like '%" + texto + "%" + "'");
-        qryLista.appendLine(" OR REFERENCIA like '%" + texto + "%" + "'" + ")");
-        qryLista.appendLine("and foradelinha='N'");
-        qryLista.appendLine("and excluido='N'");
-        qryLista.appendLine("and revenda='S'");
-        if (semImagem)
-            qryLista.appendLine("and (fotoproduto.codigo=0 or fotoproduto.codigo is null)");
-        qryLista.appendLine("order by descricao");
-        qryLista.appendLine("limit 100");
+        qryLista.setStatement(catalog::productSearch(texto, semImagem ? catalog::PictureFilter::WithoutPicture
+                                                                      : catalog::PictureFilter::Any));
         qryLista.open();
     } catch (...) {
         // The search shows nothing of a failure: the list stays closed, or open with its rows when the

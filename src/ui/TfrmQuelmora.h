@@ -55,6 +55,9 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // sys.txt beside the program, then at the fixed path.
+    static config::ServerFilePlaces programServerFilePlaces();
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -64,8 +67,6 @@ private:
     void setUpGrid();
     void fixSizeUnlessMaximised();
     void centreOnDesktop();
-
-    static config::ServerFilePlaces programServerFilePlaces();
 
     app::Application& m_app;
     config::ServerFilePlaces m_serverFilePlaces;

@@ -1,5 +1,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "catalog/ProductStatements.h"
+#include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
 #include "ui/DeferredTextEdit.h"
@@ -15,13 +17,6 @@
 namespace quelmora::ui {
 namespace {
 
-const QString pictureFilter =
-    QStringLiteral("TODAS Bitmaps e JPEG|*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;|JPEG Image File (*.jpeg)|*.jpeg|"
-                   "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
-
-constexpr std::string_view pictureRowsLine = "select * from fotoproduto";
-constexpr std::string_view productLine = "where codprod=";
-
 // The attach command will not go on; the message says why, and nothing has been stored.
 class AttachRefused : public std::runtime_error {
 public:
@@ -32,28 +27,14 @@ public:
 // of the list's current row, written by the server as digits: nothing else can reach the statement.
 void readPictureRows(catalog::Query& query, const std::string& codprod) {
     query.close();
-    query.clearStatement();
-    query.appendLine(pictureRowsLine);
-    query.appendLine(std::string(productLine) + codprod);
+    query.setStatement(catalog::productPictureRows(codprod));
     query.open();
 }
 
 // Whether `query` stands, unchanged since it was read, on the rows of the product `codprod`.
 bool holdsPictureRowsOf(const catalog::Query& query, const std::string& codprod) {
     return query.state() == catalog::QueryState::Browse &&
-           query.statement() == std::string(pictureRowsLine) + "\r\n" + std::string(productLine) + codprod;
-}
-
-// The length of the image text of `bytes` bytes: 4 characters per group of 3 bytes, CR LF after every 57.
-std::uintmax_t imageTextLength(std::uintmax_t bytes) {
-    return 4 * ((bytes + 2) / 3) + 2 * (bytes / 57);
-}
-
-std::uintmax_t serverPacketLimit(catalog::Connection& connection) {
-    catalog::Query qryLimite(connection, "qryLimite");
-    qryLimite.appendLine("select @@max_allowed_packet");
-    qryLimite.open();
-    return std::stoull(qryLimite.field(0).text());
+           query.statement() == catalog::productPictureRows(codprod).text();
 }
 
 // The server takes no value larger than its max_allowed_packet. A picture whose image text would not fit is
@@ -63,8 +44,8 @@ void refuseWhatTheServerCannotTake(catalog::Connection& connection, const std::f
     const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, error);
     if (error)
         return; // loading the file reports why it cannot be read
-    const std::uintmax_t limite = serverPacketLimit(connection);
-    const std::uintmax_t texto = imageTextLength(tamanho);
+    const std::uintmax_t limite = connection.packetLimit();
+    const std::uintmax_t texto = images::encodedLength(tamanho);
     if (texto <= limite)
         return;
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
@@ -93,7 +74,8 @@ void TfrmQuelmora::DBGrid1DblClick() {
 void TfrmQuelmora::btnBuscarImagemClick() {
     if (!qryLista.hasCurrentRow())
         throw AttachRefused("Nenhum produto na lista: escolha um produto antes de buscar a imagem.");
-    const std::optional<QString> escolhido = m_app.dialogs().openPicture(pictureFilter);
+    const std::optional<QString> escolhido =
+        m_app.dialogs().openPicture(QString::fromUtf8(images::pictureFileFilter));
     if (!escolhido)
         return;
     const std::filesystem::path arquivo(QFile::encodeName(*escolhido).toStdString());

@@ -1,3 +1,4 @@
+#include "catalog/ProductStatements.h"
 #include "ui/ImageControl.h"
 #include "ui/TfrmQuelmora.h"
 
@@ -10,10 +11,9 @@ void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {
     catalog::Query qryImage(UniConnection1, "qryImage");
     qryImage.close();
     qryImage.clearStatement();
-    qryImage.appendLine("select * from fotoproduto");
     // The code is the integer of the current row, written by the server as digits: nothing else can reach
     // the statement. With no current row it is empty and the server refuses the statement.
-    qryImage.appendLine("where codprod=" + qryLista.fieldByName("codprod").text());
+    qryImage.setStatement(catalog::productPictureRows(qryLista.fieldByName("codprod").text()));
     qryImage.open();
     if (qryImage.recordCount() <= 0)
         Image1->clear();

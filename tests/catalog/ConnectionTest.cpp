@@ -3,6 +3,7 @@
 #include "ScratchCatalog.h"
 #include "catalog/DatabaseError.h"
 #include "catalog/ProductList.h"
+#include "catalog/ProductStatements.h"
 #include "catalog/Query.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
@@ -52,7 +53,7 @@ private:
 };
 
 void openList(Query& list) {
-    quelmora::catalog::testing::appendListStatement(list);
+    list.setStatement(productSearch("", PictureFilter::Any));
     list.open();
 }
 
@@ -100,12 +101,12 @@ TEST(Connection, RunsOneStatementPerCall) {
 TEST(Connection, EscapedTextStaysInsideItsLiteral) {
     Connection connection;
     Query list(connection, "qryLista", productListFields());
-    quelmora::catalog::testing::appendListStatement(list, connection.escape("D'ÁGUA"));
+    list.setStatement(productSearch(connection.escape("D'ÁGUA"), PictureFilter::Any));
     list.open();
     ASSERT_EQ(list.recordCount(), 1);
     EXPECT_EQ(list.fieldByName("codprod").text(), std::to_string(fixture::mascaraNotAPicture));
     list.close();
-    quelmora::catalog::testing::appendListStatement(list, connection.escape("x' OR '1'='1' OR 'a"));
+    list.setStatement(productSearch(connection.escape("x' OR '1'='1' OR 'a"), PictureFilter::Any));
     list.open();
     EXPECT_EQ(list.recordCount(), 0);
 }
@@ -222,7 +223,7 @@ TEST(Connection, ARefusedLoginLeavesItClosed) {
     settings.user = "catalog_refused";
     Connection connection(settings);
     Query list(connection, "qryLista", productListFields());
-    quelmora::catalog::testing::appendListStatement(list);
+    list.setStatement(productSearch("", PictureFilter::Any));
     EXPECT_EQ(openErrorCode(list), unsigned(ER_ACCESS_DENIED_ERROR));
     EXPECT_FALSE(connection.isConnected());
     admin.execute("DROP USER 'catalog_refused'@'localhost'");
@@ -253,7 +254,7 @@ TEST(Connection, AServerThatNeverAnswersFailsAfterTheTimeOut) {
     settings.connectTimeout = std::chrono::seconds(1);
     Connection connection(settings);
     Query list(connection, "qryLista", productListFields());
-    quelmora::catalog::testing::appendListStatement(list);
+    list.setStatement(productSearch("", PictureFilter::Any));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(openErrorCode(list), unsigned(CR_SERVER_LOST));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

@@ -2,6 +2,7 @@
 #include "catalog/Connection.h"
 #include "catalog/DatabaseError.h"
 #include "catalog/ProductList.h"
+#include "catalog/ProductStatements.h"
 #include "catalog/Query.h"
 #include "seed/Fixture.h"
 
@@ -9,7 +10,6 @@
 #include <string>
 
 using namespace quelmora::catalog;
-using quelmora::catalog::testing::appendListStatement;
 using quelmora::catalog::testing::ScratchCatalog;
 namespace fixture = quelmora::seed::fixture;
 
@@ -147,7 +147,7 @@ TEST_F(Post, APictureOverTheServersLimitIsRefusedAndTheConnectionStays) {
 
 TEST_F(Post, RefreshReturnsToTheRowByItsKeyAndLocateMovesByNumber) {
     Query list(connection, "qryLista", productListFields());
-    appendListStatement(list);
+    list.setStatement(productSearch("", PictureFilter::Any));
     list.open();
     ASSERT_TRUE(list.locate("CODPROD", std::to_string(fixture::lipstickBmp)));
     const int row = list.currentRow();

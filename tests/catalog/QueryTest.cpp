@@ -5,6 +5,7 @@
 #include "catalog/DataSource.h"
 #include "catalog/DatabaseError.h"
 #include "catalog/ProductList.h"
+#include "catalog/ProductStatements.h"
 #include "seed/Fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <vector>
 
 using namespace quelmora::catalog;
-using quelmora::catalog::testing::appendListStatement;
 using quelmora::catalog::testing::ScratchDatabase;
 namespace fixture = quelmora::seed::fixture;
 
@@ -68,7 +68,7 @@ TEST_P(ListSchema, BindsOrFailsWithTheFieldSetError) {
                              "`.cadprod (codprod, descricao, Referencia) VALUES (7, 'CREME', 'CR-7')");
     Connection connection(database.settings());
     Query list(connection, "qryLista", productListFields());
-    appendListStatement(list);
+    list.setStatement(productSearch("", PictureFilter::Any));
     if (*schema.error) {
         EXPECT_EQ(openingError(list), schema.error);
         EXPECT_EQ(list.recordCount(), 0);
@@ -87,11 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Catalog, ListSchema, ::testing::ValuesIn(schemaCases),
 TEST(Query, TheListHoldsItsRowsAndOnlyItsFixedFields) {
     Connection connection;
     Query list(connection, "qryLista", productListFields());
-    appendListStatement(list);
-    EXPECT_EQ(list.statement(),
-              "select * from cadprod\r\nwhere ( descricao like '%%'\r\n OR REFERENCIA like "
-              "'%%')\r\nand foradelinha='N'\r\nand excluido='N'\r\nand revenda='S'\r\norder by "
-              "descricao\r\nlimit 100");
+    list.setStatement(productSearch("", PictureFilter::Any));
     list.open();
     EXPECT_EQ(list.state(), QueryState::Browse);
     EXPECT_EQ(list.recordCount(), fixture::listedCount);
@@ -195,10 +191,10 @@ TEST(DataSource, TellsTheLinksFirstThenTheHandlerAndNothingOnClose) {
         heard.push_back("text " + list.fieldByName("codprod").text() + " " + name(change));
     });
 
-    appendListStatement(list, "NADA ASSIM");
+    list.setStatement(productSearch("NADA ASSIM", PictureFilter::Any));
     list.open();
     list.close();
-    appendListStatement(list);
+    list.setStatement(productSearch("", PictureFilter::Any));
     list.open();
     list.moveTo(2);
     list.refresh();
@@ -214,7 +210,7 @@ TEST(DataSource, AnErrorOfTheHandlerLeavesThroughTheOperationThatStaysDone) {
     Query list(connection, "qryLista", productListFields());
     DataSource source(list);
     source.setDataChangeHandler([](DataChange) { throw std::runtime_error("Bitmap image is not valid"); });
-    appendListStatement(list);
+    list.setStatement(productSearch("", PictureFilter::Any));
     EXPECT_THROW(list.open(), std::runtime_error);
     EXPECT_TRUE(list.isOpen());
     EXPECT_EQ(list.recordCount(), fixture::listedCount);

@@ -1,6 +1,5 @@
 #include "ScratchCatalog.h"
 
-#include "catalog/Query.h"
 #include "seed/Schema.h"
 
 namespace quelmora::catalog::testing {
@@ -30,22 +29,6 @@ ScratchCatalog::ScratchCatalog(std::string name)
     seed::createCatalogSchema(admin(), this->name());
     admin().execute("INSERT INTO `" + this->name() + "`.cadprod SELECT * FROM beleza.cadprod");
     admin().execute("INSERT INTO `" + this->name() + "`.fotoproduto SELECT * FROM beleza.fotoproduto");
-}
-
-} // namespace quelmora::catalog::testing
-
-namespace quelmora::catalog::testing {
-
-void appendListStatement(Query& query, const std::string& text) {
-    query.clearStatement();
-    query.appendLine("select * from cadprod");
-    query.appendLine("where ( descricao like '%" + text + "%'");
-    query.appendLine(" OR REFERENCIA like '%" + text + "%')");
-    query.appendLine("and foradelinha='N'");
-    query.appendLine("and excluido='N'");
-    query.appendLine("and revenda='S'");
-    query.appendLine("order by descricao");
-    query.appendLine("limit 100");
 }
 
 } // namespace quelmora::catalog::testing

@@ -34,15 +34,3 @@ public:
 };
 
 } // namespace quelmora::catalog::testing
-
-namespace quelmora::catalog {
-class Query;
-}
-
-namespace quelmora::catalog::testing {
-
-// The product list's statement for the search text `text` (no picture filter), as the product search builds
-// it.
-void appendListStatement(Query& query, const std::string& text = "");
-
-} // namespace quelmora::catalog::testing

@@ -1,5 +1,6 @@
 #include "FixtureWindow.h"
 #include "ServerLog.h"
+#include "WindowTestMain.h"
 #include "app/QtDialogs.h"
 #include "catalog/Query.h"
 #include "images/Base64.h"
@@ -40,18 +41,10 @@ QImage solid(const QColor& colour) {
 
 } // namespace
 
-class AttachImageTest : public QObject {
+class AttachImageTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
 
-    std::unique_ptr<seed::SeedConnection> m_admin;
-    std::unique_ptr<test::ServerLog> m_log;
-    std::unique_ptr<test::FixtureWindow> m_fw;
     QTemporaryDir m_files;
-
-    test::FixtureWindow& openWindow() {
-        m_fw = std::make_unique<test::FixtureWindow>();
-        return *m_fw;
-    }
 
     QString write(const QString& name, const std::vector<std::uint8_t>& bytes) {
         const QString path = m_files.filePath(name);
@@ -67,15 +60,15 @@ class AttachImageTest : public QObject {
 
     // The stored picture rows of a product, in the order the server keeps them, as "codigo" texts.
     QStringList pictureRows(int codprod) {
-        const std::string codes = m_admin->scalar(
+        const std::string codes = m_admin.scalar(
             "SELECT GROUP_CONCAT(codigo ORDER BY codigo) FROM beleza.fotoproduto WHERE codprod=" +
             std::to_string(codprod));
         return codes.empty() ? QStringList() : QString::fromStdString(codes).split(u',');
     }
     std::string foto(const QString& codigo) {
-        return m_admin->scalar("SELECT foto FROM beleza.fotoproduto WHERE codigo=" + codigo.toStdString());
+        return m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codigo=" + codigo.toStdString());
     }
-    int allPictureRows() { return std::stoi(m_admin->scalar("SELECT COUNT(*) FROM beleza.fotoproduto")); }
+    int allPictureRows() { return std::stoi(m_admin.scalar("SELECT COUNT(*) FROM beleza.fotoproduto")); }
 
     // The listing preview shows `colour` for the list's current product.
     bool previewShows(const QColor& colour) {
@@ -86,15 +79,11 @@ class AttachImageTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(m_files.isValid());
-        m_admin = std::make_unique<seed::SeedConnection>();
-        m_log = std::make_unique<test::ServerLog>(*m_admin);
-    }
+    void initTestCase() { QVERIFY(m_files.isValid()); }
 
     void init() {
-        seed::loadFixture(*m_admin);
-        m_log->clear();
+        seed::loadFixture(m_admin);
+        m_log.clear();
     }
 
     void cleanup() { m_fw.reset(); }
@@ -123,7 +112,7 @@ private slots:
         test::FixtureWindow& fw = openWindow();
         ui::TfrmQuelmora& window = fw.window;
         fw.doubleClickProduct(codprod);
-        m_log->clear();
+        m_log.clear();
         fw.attach(file);
 
         QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
@@ -148,7 +137,7 @@ private slots:
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
         QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
         QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
-        QCOMPARE(m_log->searches(), 1);
+        QCOMPARE(m_log.searches(), 1);
         QCOMPARE(window.DBText1->text(), QString::number(codprod));
         QVERIFY(previewShows(magenta));
     }
@@ -175,7 +164,7 @@ private slots:
         fw.attach(write("kept.jpg", jpegFile(cyan)));
         const std::string staged = window.imgToStr64->text();
         const int rows = allPictureRows();
-        m_log->clear();
+        m_log.clear();
 
         fw.attach(QString());
         QCOMPARE(fw.dialogs.pictureFilters.size(), 2u);
@@ -184,7 +173,7 @@ private slots:
         QCOMPARE(images::Base64FromGraphic(window.img1->picture()), staged);
         QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
         QCOMPARE(allPictureRows(), rows);
-        QCOMPARE(m_log->searches(), 0);
+        QCOMPARE(m_log.searches(), 0);
     }
 
     // A PNG loads and is encoded, but image text must read back as JPEG or BMP: nothing is stored, and the
@@ -195,7 +184,7 @@ private slots:
         fw.doubleClickProduct(fixture::conditionerNoPicture);
         const QString png = m_files.filePath("typed-by-name.png");
         QVERIFY(solid(cyan).save(png, "PNG"));
-        m_log->clear();
+        m_log.clear();
 
         fw.attach(png);
         QCOMPARE(fw.messageTexts(), QStringList{QStringLiteral("Bitmap image is not valid.")});
@@ -204,7 +193,7 @@ private slots:
         QVERIFY(pictureRows(fixture::conditionerNoPicture).isEmpty());
         QVERIFY(test::showsNothing(window.img2));
         QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Insert);
-        QCOMPARE(m_log->searches(), 0);
+        QCOMPARE(m_log.searches(), 0);
 
         const auto jpeg = jpegFile(magenta);
         fw.attach(write("after-png.jpg", jpeg));
@@ -277,13 +266,13 @@ private slots:
     // The server refuses the row: the error is shown in a plain box, nothing is stored, and the list is still
     // read again and put back on the product.
     void aRefusedStoreIsShownAndTheListIsStillReadAgain() {
-        m_admin->execute(
+        m_admin.execute(
             "CREATE TRIGGER beleza.fotoproduto_closed BEFORE INSERT ON beleza.fotoproduto FOR EACH "
             "ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Fotos bloqueadas'");
         test::FixtureWindow& fw = openWindow();
         ui::TfrmQuelmora& window = fw.window;
         fw.doubleClickProduct(fixture::conditionerNoPicture);
-        m_log->clear();
+        m_log.clear();
         fw.attach(write("refused.jpg", jpegFile(magenta)));
 
         QCOMPARE(fw.messageTexts(), QStringList{QStringLiteral("Erro: Fotos bloqueadas")});
@@ -292,7 +281,7 @@ private slots:
         QVERIFY(pictureRows(fixture::conditionerNoPicture).isEmpty());
         QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Insert);
         QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
-        QCOMPARE(m_log->searches(), 1);
+        QCOMPARE(m_log.searches(), 1);
         QCOMPARE(window.DBText1->text(), QString::number(fixture::conditionerNoPicture));
         QVERIFY(window.UniConnection1.isConnected());
     }
@@ -316,10 +305,10 @@ private slots:
     // A picture whose image text is over the server's max_allowed_packet is refused before it is loaded or
     // sent; one just under it is stored and read back.
     void aPictureOverTheServersLimitIsRefusedBeforeAnythingIsSent() {
-        const std::string limitBefore = m_admin->scalar("SELECT @@GLOBAL.max_allowed_packet");
-        m_admin->execute("SET GLOBAL max_allowed_packet=1048576");
+        const std::string limitBefore = m_admin.scalar("SELECT @@GLOBAL.max_allowed_packet");
+        m_admin.execute("SET GLOBAL max_allowed_packet=1048576");
         const auto restore =
-            qScopeGuard([&] { m_admin->execute("SET GLOBAL max_allowed_packet=" + limitBefore); });
+            qScopeGuard([&] { m_admin.execute("SET GLOBAL max_allowed_packet=" + limitBefore); });
         // A solid JPEG with bytes after its end marker, which a decoder never reads, makes a file of any
         // size.
         const auto padded = [&](const QColor& colour, std::size_t size) {
@@ -394,11 +383,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELMORA_TEST_SCREEN);
-    QApplication application(argc, argv);
-    AttachImageTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUELMORA_WINDOW_TEST_MAIN(AttachImageTest)
 
 #include "AttachImageTest.moc"

@@ -1,5 +1,6 @@
 #include "FixtureWindow.h"
 #include "PaintRecorder.h"
+#include "WindowTestMain.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 #include "ui/DataGrid.h"
@@ -32,16 +33,12 @@ void compareWithRedrawnGrid(QWidget& window, ui::DataGrid& grid) {
 }
 
 // What the product grid repaints when its current row moves or a search reads its rows anew.
-class DataGridPaintTest : public QObject {
+class DataGridPaintTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
 
-    std::unique_ptr<seed::SeedConnection> m_admin;
-
 private slots:
-    void initTestCase() {
-        m_admin = std::make_unique<seed::SeedConnection>();
-        seed::loadFixture(*m_admin);
-    }
+    // The products the searches below add leave with the test program, whatever its outcome.
+    void cleanupTestCase() { seed::loadFixture(m_admin); }
 
     // A move of one row repaints the row left and the row entered, in the cells and in the indicator column,
     // and nothing else of the grid.
@@ -77,10 +74,10 @@ private slots:
     // Products for the searches below, listed in this order: "FAIXA%A" lists the first three, "FAIXA%B" the
     // first two and the fourth.
     void searchRepaintsOnlyTheRowsThatChanged_data() {
-        m_admin->execute("DELETE FROM beleza.cadprod WHERE codprod BETWEEN 901 AND 904");
-        m_admin->execute("INSERT INTO beleza.cadprod (codprod, descricao, Referencia, ean13) VALUES "
-                         "(901, 'FAIXA 1 COMUM A B', 'F1', NULL), (902, 'FAIXA 2 COMUM A B', 'F2', NULL), "
-                         "(903, 'FAIXA 3 SO A', 'F3', NULL), (904, 'FAIXA 4 SO B', 'F4', NULL)");
+        m_admin.execute("DELETE FROM beleza.cadprod WHERE codprod BETWEEN 901 AND 904");
+        m_admin.execute("INSERT INTO beleza.cadprod (codprod, descricao, Referencia, ean13) VALUES "
+                        "(901, 'FAIXA 1 COMUM A B', 'F1', NULL), (902, 'FAIXA 2 COMUM A B', 'F2', NULL), "
+                        "(903, 'FAIXA 3 SO A', 'F3', NULL), (904, 'FAIXA 4 SO B', 'F4', NULL)");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("rows");

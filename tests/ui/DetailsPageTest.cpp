@@ -1,4 +1,5 @@
 #include "FixtureWindow.h"
+#include "WindowTestMain.h"
 #include "catalog/Query.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
@@ -74,23 +75,10 @@ void open(test::FixtureWindow& fw, Gesture gesture) {
 
 } // namespace
 
-class DetailsPageTest : public QObject {
+class DetailsPageTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
 
-    std::unique_ptr<seed::SeedConnection> m_admin;
-    std::unique_ptr<test::FixtureWindow> m_fw;
-
-    test::FixtureWindow& openWindow() {
-        m_fw = std::make_unique<test::FixtureWindow>();
-        return *m_fw;
-    }
-
 private slots:
-    void initTestCase() {
-        m_admin = std::make_unique<seed::SeedConnection>();
-        seed::loadFixture(*m_admin);
-    }
-
     void cleanup() { m_fw.reset(); }
 
     void everyGestureOpensTheListsCurrentProduct_data() {
@@ -218,11 +206,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // A desktop of known size and density, so that the window's sizes are those of its definition.
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELMORA_TEST_SCREEN);
-    QApplication application(argc, argv);
-    DetailsPageTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUELMORA_WINDOW_TEST_MAIN(DetailsPageTest)
 #include "DetailsPageTest.moc"

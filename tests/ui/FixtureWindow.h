@@ -1,7 +1,10 @@
 #pragma once
 
 #include "RecordingDialogs.h"
+#include "ServerLog.h"
 #include "app/Application.h"
+#include "seed/Fixture.h"
+#include "seed/SeedConnection.h"
 #include "ui/DataGrid.h"
 #include "ui/TfrmQuelmora.h"
 
@@ -9,22 +12,54 @@
 #include <QHeaderView>
 #include <QWidget>
 #include <QtTest>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace quelmora::test {
 
-// The main window on the fixture catalogue, shown on the offscreen desktop, with dialogs that record what
-// they show and answer the picture-open dialog from their queue.
+struct WindowOptions {
+    // Shown on the offscreen desktop and exposed, or only created.
+    bool shown = true;
+    catalog::ConnectionSettings connection;
+    // Where the window looks for sys.txt; beside the test program when not given.
+    std::optional<config::ServerFilePlaces> serverFilePlaces;
+
+    // A window only created, on the definition's connection and the test program's sys.txt.
+    static WindowOptions notShown() {
+        WindowOptions options;
+        options.shown = false;
+        return options;
+    }
+};
+
+// The main window on the fixture catalogue, with dialogs that record what they show and answer the
+// picture-open dialog from their queue. The dialogs and the application outlive the window, so that what
+// the window does as it goes can be checked after destroyWindow().
 struct FixtureWindow {
     RecordingDialogs dialogs;
     app::Application application{dialogs, QStringLiteral("Quelmora")};
-    ui::TfrmQuelmora window{application};
 
-    FixtureWindow() {
+private:
+    std::unique_ptr<ui::TfrmQuelmora> m_window;
+
+public:
+    ui::TfrmQuelmora& window;
+
+    explicit FixtureWindow(WindowOptions options = {})
+        : m_window(std::make_unique<ui::TfrmQuelmora>(
+              application, std::move(options.connection),
+              options.serverFilePlaces.value_or(ui::TfrmQuelmora::programServerFilePlaces())))
+        , window(*m_window) {
+        if (!options.shown)
+            return;
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
             throw std::runtime_error("the window was not exposed");
     }
+
+    // Destroys the window as closing the program does; `window` must not be used afterwards.
+    void destroyWindow() { m_window.reset(); }
 
     // The grid's row that lists the product `codprod`; -1 when it is not listed.
     int rowOf(int codprod) const {
@@ -58,6 +93,32 @@ struct FixtureWindow {
             texts << message.text;
         return texts;
     }
+};
+
+// What every window test holds: the server's administrator, who loads the fixture catalogue when the test
+// program starts, what the server received, and the window under test.
+class WindowTestCase {
+protected:
+    WindowTestCase() { seed::loadFixture(m_admin); }
+
+    // Opens a new window in place of the one before.
+    FixtureWindow& openWindow(WindowOptions options = {}) {
+        m_fw.reset();
+        m_fw = std::make_unique<FixtureWindow>(std::move(options));
+        return *m_fw;
+    }
+    void closeWindow() { m_fw.reset(); }
+    ui::TfrmQuelmora& window() { return m_fw->window; }
+    // A test that changes the catalogue holds this guard first: the fixture is loaded again when the test
+    // ends, passed or failed.
+    [[nodiscard]] auto fixtureReloadedAtEnd() {
+        return qScopeGuard([this] { seed::loadFixture(m_admin); });
+    }
+    RecordingDialogs& dialogs() { return m_fw->dialogs; }
+
+    seed::SeedConnection m_admin;
+    ServerLog m_log{m_admin};
+    std::unique_ptr<FixtureWindow> m_fw;
 };
 
 // The colour at the centre of what `control` draws on the screen.

@@ -2,7 +2,9 @@
 #include "PaintRecorder.h"
 #include "RecordingDialogs.h"
 #include "ServerLog.h"
+#include "WindowTestMain.h"
 #include "app/Application.h"
+#include "catalog/ProductStatements.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 #include "ui/DataGrid.h"
@@ -26,7 +28,7 @@ constexpr const char* previewStatements =
     " FROM mysql.general_log WHERE command_type='Query' AND argument LIKE 'select * from fotoproduto%'";
 
 QString previewStatement(const QString& code) {
-    return QStringLiteral("select * from fotoproduto\r\nwhere codprod=") + code;
+    return QString::fromStdString(catalog::productPictureRows(code.toStdString()).text());
 }
 
 // Points spread over the control: its corners and its centre.
@@ -40,43 +42,36 @@ QList<QPoint> samplePoints(const QSize& size) {
 
 // The picture beside the product list, checked on the pixels the window shows: every fixture picture is one
 // solid colour, and a control without a picture draws nothing over the page behind it.
-class ListingPreviewTest : public QObject {
+class ListingPreviewTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
 
-    std::unique_ptr<seed::SeedConnection> m_admin;
-    std::unique_ptr<test::ServerLog> m_log;
-    std::unique_ptr<test::RecordingDialogs> m_dialogs;
-    std::unique_ptr<app::Application> m_app;
-    std::unique_ptr<ui::TfrmQuelmora> m_window;
     QColor m_pageBehind;    // what an image control without a picture draws
     QImage m_emptyOnScreen; // the window where Image1 is, at the start, before any picture
 
     ui::TfrmQuelmora& showWindow() {
-        m_window = std::make_unique<ui::TfrmQuelmora>(*m_app);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            throw std::runtime_error("the window was not exposed");
+        openWindow();
         // The first product listed has no picture.
-        if (!m_window->Image1->picture().isEmpty())
+        if (!window().Image1->picture().isEmpty())
             throw std::runtime_error("the window starts with a picture");
         m_emptyOnScreen = shownOnScreen();
-        return *m_window;
+        return window();
     }
 
     int previewsRun() {
-        return std::stoi(m_admin->scalar(std::string("SELECT COUNT(*)") + previewStatements));
+        return std::stoi(m_admin.scalar(std::string("SELECT COUNT(*)") + previewStatements));
     }
     QString lastPreview() {
-        return QString::fromStdString(m_admin->scalar(std::string("SELECT argument") + previewStatements +
-                                                      " ORDER BY event_time DESC LIMIT 1"));
+        return QString::fromStdString(m_admin.scalar(std::string("SELECT argument") + previewStatements +
+                                                     " ORDER BY event_time DESC LIMIT 1"));
     }
 
     // What the window shows where Image1 is, once it has painted what is pending.
     QImage shownOnScreen() {
         QCoreApplication::processEvents();
-        const QRect area(m_window->Image1->mapTo(m_window.get(), QPoint()), m_window->Image1->size());
-        return m_window->screen()
-            ->grabWindow(m_window->winId())
+        const QRect area(window().Image1->mapTo(&window(), QPoint()), window().Image1->size());
+        return window()
+            .screen()
+            ->grabWindow(window().winId())
             .toImage()
             .copy(area)
             .convertToFormat(QImage::Format_RGB32);
@@ -97,18 +92,18 @@ class ListingPreviewTest : public QObject {
     }
     // The control draws nothing of its own, and the window shows there what it showed before any picture.
     bool showsNothing() {
-        const QColor drawn = m_window->Image1->grab().toImage().pixelColor(5, 5);
+        const QColor drawn = window().Image1->grab().toImage().pixelColor(5, 5);
         return drawn == m_pageBehind && shownOnScreen() == m_emptyOnScreen;
     }
 
     void clickProduct(int code) {
-        ui::DataGrid* grid = m_window->DBGrid1;
+        ui::DataGrid* grid = window().DBGrid1;
         const QAbstractItemModel* model = grid->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             if (model->index(row, 0).data().toInt() == code) {
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                                   grid->visualRect(model->index(row, 3)).center());
-                if (m_window->qryLista.currentRow() != row)
+                if (window().qryLista.currentRow() != row)
                     throw std::runtime_error("the click did not move the list");
                 return;
             }
@@ -118,9 +113,6 @@ class ListingPreviewTest : public QObject {
 
 private slots:
     void initTestCase() {
-        m_admin = std::make_unique<seed::SeedConnection>();
-        seed::loadFixture(*m_admin);
-        m_log = std::make_unique<test::ServerLog>(*m_admin);
         QWidget page;
         page.resize(40, 40);
         ui::ImageControl empty(&page);
@@ -128,15 +120,7 @@ private slots:
         m_pageBehind = empty.grab().toImage().pixelColor(20, 20);
     }
 
-    void init() {
-        m_dialogs = std::make_unique<test::RecordingDialogs>();
-        m_app = std::make_unique<app::Application>(*m_dialogs, QStringLiteral("Quelmora"));
-    }
-
-    void cleanup() {
-        m_window.reset();
-        m_app.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void previewShowsTheCurrentProductsFirstPicture_data() {
         QTest::addColumn<int>("from");
@@ -165,17 +149,17 @@ private slots:
         showWindow();
         clickProduct(from);
         QVERIFY(shows(fromColour));
-        m_log->clear();
-        test::PaintRecorder pageBeneath(m_window->TabSheet2);
+        m_log.clear();
+        test::PaintRecorder pageBeneath(window().TabSheet2);
         clickProduct(product);
         QCoreApplication::processEvents();
         // A picture drawn over a picture covers the control: the page beneath it is not painted again there.
-        QCOMPARE(pageBeneath.painted.intersects(m_window->Image1->geometry()), !colour);
+        QCOMPARE(pageBeneath.painted.intersects(window().Image1->geometry()), !colour);
         QCOMPARE(previewsRun(), 1);
         QCOMPARE(lastPreview(), previewStatement(QString::number(product)));
         QVERIFY(colour ? shows(*colour) : showsNothing());
-        QCOMPARE(m_window->Image1->picture().isEmpty(), !colour);
-        QVERIFY(m_dialogs->messages.empty());
+        QCOMPARE(window().Image1->picture().isEmpty(), !colour);
+        QVERIFY(dialogs().messages.empty());
     }
 
     // The search's opening runs the preview of its first row, its closing runs none.
@@ -183,7 +167,7 @@ private slots:
         ui::TfrmQuelmora& window = showWindow();
         QCOMPARE(window.qryLista.currentRow(), 0);
         QVERIFY(showsNothing()); // the first product listed has no picture
-        m_log->clear();
+        m_log.clear();
         window.Edit1->setText(QStringLiteral("SAB"));
         QCOMPARE(previewsRun(), 1);
         QCOMPARE(lastPreview(), previewStatement(QString::number(fixture::soapJpeg)));
@@ -192,7 +176,7 @@ private slots:
         window.qryLista.close();
         QCOMPARE(previewsRun(), 1);
         QVERIFY(shows(fixture::soapColour));
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
     }
 
     // With no current row the statement ends in "where codprod=", which the server refuses; the search
@@ -201,13 +185,13 @@ private slots:
         ui::TfrmQuelmora& window = showWindow();
         window.Edit1->setText(QStringLiteral("SAB"));
         QVERIFY(shows(fixture::soapColour));
-        m_log->clear();
+        m_log.clear();
         QTest::keyClicks(window.Edit1, "x");
         QVERIFY(window.qryLista.isOpen());
         QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
         QCOMPARE(lastPreview(), previewStatement(QString()));
         QVERIFY(shows(fixture::soapColour));
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
     }
 
     void unreadablePictureIsReportedAfterAMoveAndSilentAfterASearch() {
@@ -217,20 +201,20 @@ private slots:
         // The mascara is listed just above the soap.
         QTest::keyClick(window.DBGrid1, Qt::Key_Up);
         QCOMPARE(window.DBText1->text(), QString::number(fixture::mascaraNotAPicture));
-        QCOMPARE(m_dialogs->messages.size(), 1u);
-        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Bitmap image is not valid."));
-        QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("Quelmora"));
-        QCOMPARE(m_dialogs->messages[0].icon, app::MessageIcon::Error);
+        QCOMPARE(dialogs().messages.size(), 1u);
+        QCOMPARE(dialogs().messages[0].text, QStringLiteral("Bitmap image is not valid."));
+        QCOMPARE(dialogs().messages[0].caption, QStringLiteral("Quelmora"));
+        QCOMPARE(dialogs().messages[0].icon, app::MessageIcon::Error);
         QVERIFY(shows(fixture::soapColour));
 
         clickProduct(fixture::lipstickBmp);
         QVERIFY(shows(fixture::lipstickColour));
-        m_log->clear();
+        m_log.clear();
         window.Edit1->setText(QStringLiteral("MAS-PA"));
         QCOMPARE(previewsRun(), 1);
         QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
         QCOMPARE(window.DBText1->text(), QString::number(fixture::mascaraNotAPicture));
-        QCOMPARE(m_dialogs->messages.size(), 1u);
+        QCOMPARE(dialogs().messages.size(), 1u);
         QVERIFY(shows(fixture::lipstickColour));
     }
 
@@ -238,10 +222,11 @@ private slots:
     // thumb picks a row in view. Every move runs the preview.
     void verticalScrollBarMovesTheCurrentRow() {
         constexpr int firstCode = 5000;
-        seed::addBulkProducts(*m_admin, firstCode, 100, "ZZ LOTE");
-        m_admin->execute("INSERT INTO beleza.fotoproduto (codprod, foto) SELECT " +
-                         std::to_string(firstCode + 1) +
-                         ", foto FROM beleza.fotoproduto WHERE codprod=" + std::to_string(fixture::soapJpeg));
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        seed::addBulkProducts(m_admin, firstCode, 100, "ZZ LOTE");
+        m_admin.execute("INSERT INTO beleza.fotoproduto (codprod, foto) SELECT " +
+                        std::to_string(firstCode + 1) +
+                        ", foto FROM beleza.fotoproduto WHERE codprod=" + std::to_string(fixture::soapJpeg));
         ui::TfrmQuelmora& window = showWindow();
         window.Edit1->setText(QStringLiteral("ZZ LOTE"));
         ui::DataGrid* grid = window.DBGrid1;
@@ -283,17 +268,10 @@ private slots:
         QApplication::sendEvent(bar, &down);
         QCOMPARE(window.qryLista.currentRow(), 1);
         QVERIFY(shows(fixture::soapColour));
-        QVERIFY(m_dialogs->messages.empty());
-        seed::loadFixture(*m_admin);
+        QVERIFY(dialogs().messages.empty());
     }
 };
 
-int main(int argc, char** argv) {
-    // A desktop of known size and density, so that the window's sizes are those of its definition.
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELMORA_TEST_SCREEN);
-    QApplication application(argc, argv);
-    ListingPreviewTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUELMORA_WINDOW_TEST_MAIN(ListingPreviewTest)
 
 #include "ListingPreviewTest.moc"

@@ -1,9 +1,12 @@
 #include "ui/TfrmQuelmora.h"
 
+#include "FixtureWindow.h"
 #include "RecordingDialogs.h"
 #include "ServerLog.h"
+#include "WindowTestMain.h"
 #include "app/Application.h"
 #include "catalog/DataSource.h"
+#include "catalog/ProductStatements.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 #include "ui/DataGrid.h"
@@ -19,14 +22,8 @@ namespace fixture = seed::fixture;
 
 namespace {
 
-const QString emptySearch = QStringLiteral("select * from cadprod\r\n"
-                                           "where ( descricao like '%%'\r\n"
-                                           " OR REFERENCIA like '%%')\r\n"
-                                           "and foradelinha='N'\r\n"
-                                           "and excluido='N'\r\n"
-                                           "and revenda='S'\r\n"
-                                           "order by descricao\r\n"
-                                           "limit 100");
+const QString emptySearch =
+    QString::fromStdString(catalog::productSearch("", catalog::PictureFilter::Any).text());
 
 QList<int> codesListed(const ui::TfrmQuelmora& window) {
     QList<int> codes;
@@ -46,57 +43,25 @@ void typeText(QWidget* widget, const QString& text) {
 
 } // namespace
 
-class TfrmQuelmoraTest : public QObject {
+class TfrmQuelmoraTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
 
-    std::unique_ptr<seed::SeedConnection> m_admin;
-    std::unique_ptr<test::ServerLog> m_log;
-    std::unique_ptr<test::RecordingDialogs> m_dialogs;
-    std::unique_ptr<app::Application> m_app;
-    std::unique_ptr<ui::TfrmQuelmora> m_window;
-
-    ui::TfrmQuelmora& openWindow(catalog::ConnectionSettings settings = {}) {
-        m_window = std::make_unique<ui::TfrmQuelmora>(*m_app, std::move(settings));
-        return *m_window;
-    }
-
-    ui::TfrmQuelmora& showWindow() {
-        ui::TfrmQuelmora& window = openWindow();
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            throw std::runtime_error("the window was not exposed");
-        return window;
-    }
-
-    int productRows() { return std::stoi(m_admin->scalar("SELECT COUNT(*) FROM beleza.cadprod")); }
+    int productRows() { return std::stoi(m_admin.scalar("SELECT COUNT(*) FROM beleza.cadprod")); }
 
 private slots:
-    void initTestCase() {
-        m_admin = std::make_unique<seed::SeedConnection>();
-        seed::loadFixture(*m_admin);
-        m_log = std::make_unique<test::ServerLog>(*m_admin);
-    }
+    void init() { m_log.clear(); }
 
-    void init() {
-        m_dialogs = std::make_unique<test::RecordingDialogs>();
-        m_app = std::make_unique<app::Application>(*m_dialogs, QStringLiteral("Quelmora"));
-        m_log->clear();
-    }
-
-    void cleanup() {
-        m_window.reset();
-        m_app.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void startOpensOnTheListingWithTheEmptySearch() {
-        ui::TfrmQuelmora& window = openWindow();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Quelmora"));
         QCOMPARE(window.size(), QSize(1005, 522));
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
         QVERIFY(window.Edit1->text().isEmpty());
         QVERIFY(!window.CheckBox1->isChecked());
-        QCOMPARE(m_log->searches(), 1);
-        QCOMPARE(QString::fromStdString(m_log->lastSearch()), emptySearch);
+        QCOMPARE(m_log.searches(), 1);
+        QCOMPARE(QString::fromStdString(m_log.lastSearch()), emptySearch);
         QCOMPARE(codesListed(window),
                  (QList<int>{fixture::micellarWater, fixture::lipstickBmp, fixture::cologneNullFoto,
                              fixture::conditionerNoPicture, fixture::deodorantNoReference,
@@ -106,11 +71,11 @@ private slots:
         QCOMPARE(window.DBGrid1->currentIndex().row(), 0);
         QCOMPARE(window.DBText1->text(), QString::number(fixture::micellarWater));
         QCOMPARE(window.DBText2->text(), QStringLiteral("ÁGUA MICELAR 100% PURA"));
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
     }
 
     void windowIsCentredAndKeepsItsSizeUnlessMaximised() {
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         const QRect desktop = window.screen()->availableGeometry();
         QVERIFY(qAbs(window.frameGeometry().center().x() - desktop.center().x()) <= 10);
         QVERIFY(qAbs(window.frameGeometry().center().y() - desktop.center().y()) <= 40);
@@ -121,7 +86,7 @@ private slots:
     }
 
     void maximisedLayout() {
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         const QRect designedSearchBox = window.Edit1->geometry();
         window.showMaximized();
         QTRY_VERIFY(window.width() > 1005 && window.height() > 522);
@@ -170,7 +135,7 @@ private slots:
         QFETCH(QString, parent);
         QFETCH(QRect, geometry);
         QFETCH(bool, hidden);
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         const auto* control = window.findChild<QWidget*>(name);
         QVERIFY(control);
         window.PageControl1->setCurrentWidget(parent == "TabSheet1" ? window.TabSheet1 : window.TabSheet2);
@@ -184,7 +149,7 @@ private slots:
     }
 
     void captionsAndLabels() {
-        ui::TfrmQuelmora& window = openWindow();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         QCOMPARE(window.PageControl1->tabText(0), QStringLiteral("DETALHES"));
         QCOMPARE(window.PageControl1->tabText(1), QStringLiteral("LISTAGEM"));
         QCOMPARE(window.Label1->text(), QStringLiteral("DIGITE A DESCRIÇÃO DO  PRODUTO:"));
@@ -214,7 +179,7 @@ private slots:
     }
 
     void tabOrderSkipsHiddenControls() {
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         window.Edit1->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), window.Edit1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -255,73 +220,65 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QList<int>, codes);
-        ui::TfrmQuelmora& window = openWindow();
-        m_log->clear();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
+        m_log.clear();
         typeText(window.Edit1, typed);
         QCOMPARE(window.Edit1->text(), shown);
-        QCOMPARE(m_log->searches(), static_cast<int>(typed.size()));
+        QCOMPARE(m_log.searches(), static_cast<int>(typed.size()));
         QCOMPARE(codesListed(window), codes);
         QVERIFY(window.qryLista.isOpen());
         const QString code = codes.isEmpty() ? QString() : QString::number(codes.front());
         QCOMPARE(window.DBText1->text(), code);
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
     }
 
     void pastedTextTurnsCapitalKeepingTheCursor() {
-        ui::TfrmQuelmora& window = openWindow();
-        m_log->clear();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
+        m_log.clear();
         window.Edit1->insert(QStringLiteral("água mic"));
         QCOMPARE(window.Edit1->text(), QStringLiteral("ÁGUA MIC"));
-        QCOMPARE(m_log->searches(), 1);
+        QCOMPARE(m_log.searches(), 1);
         QCOMPARE(codesListed(window), QList<int>{fixture::micellarWater});
 
         window.Edit1->setCursorPosition(4);
         typeText(window.Edit1, QStringLiteral("x"));
         QCOMPARE(window.Edit1->text(), QStringLiteral("ÁGUAX MIC"));
         QCOMPARE(window.Edit1->cursorPosition(), 5);
-        QCOMPARE(m_log->searches(), 2);
+        QCOMPARE(m_log.searches(), 2);
     }
 
     void withoutPictureFilter() {
-        ui::TfrmQuelmora& window = openWindow();
-        m_log->clear();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
+        m_log.clear();
         QTest::mouseClick(window.CheckBox1, Qt::LeftButton, {}, QPoint(4, window.CheckBox1->height() / 2));
         QVERIFY(window.CheckBox1->isChecked());
-        QCOMPARE(m_log->searches(), 1);
-        QCOMPARE(QString::fromStdString(m_log->lastSearch()),
-                 QStringLiteral("select cadprod.*,fotoproduto.codigo from cadprod\r\n"
-                                "left join fotoproduto on fotoproduto.codprod=cadprod.codprod\r\n"
-                                "where ( descricao like '%%'\r\n"
-                                " OR REFERENCIA like '%%')\r\n"
-                                "and foradelinha='N'\r\n"
-                                "and excluido='N'\r\n"
-                                "and revenda='S'\r\n"
-                                "and (fotoproduto.codigo=0 or fotoproduto.codigo is null)\r\n"
-                                "order by descricao\r\n"
-                                "limit 100"));
+        QCOMPARE(m_log.searches(), 1);
+        QCOMPARE(QString::fromStdString(m_log.lastSearch()),
+                 QString::fromStdString(
+                     catalog::productSearch("", catalog::PictureFilter::WithoutPicture).text()));
         QCOMPARE(codesListed(window), (QList<int>{fixture::micellarWater, fixture::conditionerNoPicture,
                                                   fixture::deodorantNoReference}));
 
         window.CheckBox1->setFocus();
         QTest::keyClick(window.CheckBox1, Qt::Key_Space);
         QVERIFY(!window.CheckBox1->isChecked());
-        QCOMPARE(m_log->searches(), 2);
+        QCOMPARE(m_log.searches(), 2);
         QCOMPARE(codesListed(window).size(), fixture::listedCount);
     }
 
     void moreThanHundredMatchesListTheFirstHundred() {
-        seed::addBulkProducts(*m_admin, 5000, 150, "ZZ LOTE");
-        ui::TfrmQuelmora& window = openWindow();
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        seed::addBulkProducts(m_admin, 5000, 150, "ZZ LOTE");
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         window.Edit1->setText(QStringLiteral("zz lote"));
         const QAbstractItemModel* model = window.DBGrid1->model();
         QCOMPARE(model->rowCount(), 100);
         QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("ZZ LOTE 0001"));
         QCOMPARE(model->index(99, 3).data().toString(), QStringLiteral("ZZ LOTE 0100"));
-        seed::loadFixture(*m_admin);
     }
 
     void productsLeftOutByTheirFlagsNeverAppear() {
-        ui::TfrmQuelmora& window = openWindow();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         for (int code = fixture::firstExcluded; code <= fixture::lastExcluded; ++code)
             QVERIFY(!codesListed(window).contains(code));
         typeText(window.Edit1, QStringLiteral("creme"));
@@ -338,13 +295,13 @@ private slots:
     void sqlTypedIntoTheBoxIsSearchedForLiterally() {
         QFETCH(QString, typed);
         const int productsBefore = productRows();
-        ui::TfrmQuelmora& window = openWindow();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         QTest::keyClicks(window.Edit1, typed);
         QCOMPARE(window.Edit1->text(), typed.toUpper());
         QVERIFY(window.qryLista.isOpen());
         QCOMPARE(codesListed(window), QList<int>{});
         QCOMPARE(productRows(), productsBefore);
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
     }
 
     void unreachableServerGivesAnEmptyListAndNoMessage() {
@@ -355,10 +312,11 @@ private slots:
         serverFile.close();
         catalog::ConnectionSettings nowhere;
         nowhere.port = 1;
-        m_window = std::make_unique<ui::TfrmQuelmora>(
-            *m_app, nowhere,
-            config::ServerFilePlaces{programFolder.path().toStdString(), "/nonexistent/sys.txt"});
-        ui::TfrmQuelmora& window = *m_window;
+        test::WindowOptions options = test::WindowOptions::notShown();
+        options.connection = nowhere;
+        options.serverFilePlaces =
+            config::ServerFilePlaces{programFolder.path().toStdString(), "/nonexistent/sys.txt"};
+        ui::TfrmQuelmora& window = openWindow(options).window;
         QCOMPARE(window.UniConnection1.server(), std::string("127.0.0.1"));
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
         QVERIFY(!window.qryLista.isOpen());
@@ -367,11 +325,11 @@ private slots:
         QVERIFY(window.DBText1->text().isEmpty());
         typeText(window.Edit1, QStringLiteral("a"));
         QVERIFY(!window.qryLista.isOpen());
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
     }
 
     void gridColumns() {
-        ui::TfrmQuelmora& window = openWindow();
+        ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         const QAbstractItemModel* model = window.DBGrid1->model();
         const QStringList titles{QStringLiteral("CÓDIGO"), QStringLiteral("REFERENCIA"),
                                  QStringLiteral("BARRAS"), QStringLiteral("DESCRIÇÃO")};
@@ -395,7 +353,7 @@ private slots:
     }
 
     void keysMoveTheListsCurrentRow() {
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         QList<catalog::DataChange> changes;
         window.dscLista.setDataChangeHandler([&](catalog::DataChange change) { changes << change; });
         ui::DataGrid* grid = window.DBGrid1;
@@ -431,7 +389,7 @@ private slots:
     }
 
     void clickAndWheelMoveTheListsCurrentRow() {
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         ui::DataGrid* grid = window.DBGrid1;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(3, 3)).center());
@@ -446,7 +404,7 @@ private slots:
     }
 
     void theListOffersNoDeletingOrEditing() {
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         const int productsBefore = productRows();
         ui::DataGrid* grid = window.DBGrid1;
         grid->setFocus();
@@ -457,33 +415,27 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(grid->model()->rowCount(), fixture::listedCount);
         QCOMPARE(productRows(), productsBefore);
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
     }
 
     void dataChangeErrorIsSilentInTheSearchAndReportedAfterAMove() {
-        ui::TfrmQuelmora& window = showWindow();
+        ui::TfrmQuelmora& window = openWindow().window;
         window.dscLista.setDataChangeHandler(
             [](catalog::DataChange) { throw std::runtime_error("Bitmap image is not valid"); });
         typeText(window.Edit1, QStringLiteral("a"));
         QVERIFY(window.qryLista.isOpen());
         QVERIFY(window.DBGrid1->model()->rowCount() > 1);
-        QVERIFY(m_dialogs->messages.empty());
+        QVERIFY(dialogs().messages.empty());
 
         window.DBGrid1->setFocus();
         QTest::keyClick(window.DBGrid1, Qt::Key_Down);
         QCOMPARE(window.qryLista.currentRow(), 1);
-        QCOMPARE(m_dialogs->messages.size(), 1u);
-        QCOMPARE(m_dialogs->messages[0].text, QStringLiteral("Bitmap image is not valid."));
-        QCOMPARE(m_dialogs->messages[0].caption, QStringLiteral("Quelmora"));
+        QCOMPARE(dialogs().messages.size(), 1u);
+        QCOMPARE(dialogs().messages[0].text, QStringLiteral("Bitmap image is not valid."));
+        QCOMPARE(dialogs().messages[0].caption, QStringLiteral("Quelmora"));
     }
 };
 
-int main(int argc, char** argv) {
-    // A desktop of known size and density, so that the window's sizes are those of its definition.
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELMORA_TEST_SCREEN);
-    QApplication application(argc, argv);
-    TfrmQuelmoraTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUELMORA_WINDOW_TEST_MAIN(TfrmQuelmoraTest)
 
 #include "TfrmQuelmoraTest.moc"

@@ -1,0 +1,73 @@
+#include "catalog/ProductStatements.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace quelmora::catalog;
+
+namespace {
+
+struct StatementCase {
+    const char* name;
+    Statement statement;
+    std::string text;
+};
+
+// The texts the server receives, written out in full: other programs' logs and the catalogue's owners read
+// them, so a change of a single byte is a change of behaviour.
+const StatementCase statementCases[] = {
+    {"AllProducts", allProducts(), "select * from cadprod"},
+    {"SearchWithoutText", productSearch("", PictureFilter::Any),
+     "select * from cadprod\r\n"
+     "where ( descricao like '%%'\r\n"
+     " OR REFERENCIA like '%%')\r\n"
+     "and foradelinha='N'\r\n"
+     "and excluido='N'\r\n"
+     "and revenda='S'\r\n"
+     "order by descricao\r\n"
+     "limit 100"},
+    {"SearchForEscapedText", productSearch("D\\'\xC3\x81GUA", PictureFilter::Any),
+     "select * from cadprod\r\n"
+     "where ( descricao like '%D\\'\xC3\x81GUA%'\r\n"
+     " OR REFERENCIA like '%D\\'\xC3\x81GUA%')\r\n"
+     "and foradelinha='N'\r\n"
+     "and excluido='N'\r\n"
+     "and revenda='S'\r\n"
+     "order by descricao\r\n"
+     "limit 100"},
+    {"SearchWithoutPicture", productSearch("SAB", PictureFilter::WithoutPicture),
+     "select cadprod.*,fotoproduto.codigo from cadprod\r\n"
+     "left join fotoproduto on fotoproduto.codprod=cadprod.codprod\r\n"
+     "where ( descricao like '%SAB%'\r\n"
+     " OR REFERENCIA like '%SAB%')\r\n"
+     "and foradelinha='N'\r\n"
+     "and excluido='N'\r\n"
+     "and revenda='S'\r\n"
+     "and (fotoproduto.codigo=0 or fotoproduto.codigo is null)\r\n"
+     "order by descricao\r\n"
+     "limit 100"},
+    {"PictureRows", productPictureRows("1234"), "select * from fotoproduto\r\nwhere codprod=1234"},
+    {"PictureRowsWithoutProduct", productPictureRows(""), "select * from fotoproduto\r\nwhere codprod="},
+};
+
+class ProductStatements : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(ProductStatements, AreSentExactlyAsWritten) {
+    EXPECT_EQ(GetParam().statement.text(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalog, ProductStatements, ::testing::ValuesIn(statementCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(Statement, JoinsItsLinesWithCrLfAndStartsAfreshWhenCleared) {
+    Statement statement;
+    EXPECT_EQ(statement.text(), "");
+    statement.appendLine("");
+    statement.appendLine("a");
+    EXPECT_EQ(statement.text(), "\r\na");
+    statement.clear();
+    statement.appendLine("b");
+    EXPECT_EQ(statement, Statement{"b"});
+}
+
+} // namespace
