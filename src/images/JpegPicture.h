@@ -10,7 +10,8 @@
 namespace quelmora::images {
 
 // A JPEG picture: keeps its file's bytes, which it writes back unchanged, and decodes them when an image is
-// first needed, at the size the display needs.
+// first needed, at the size the display needs. The decode kept is shared by the copies of a picture and is
+// filled by const calls: a picture and its copies belong to one thread at a time.
 class JpegPicture {
 public:
     // With one byte or more, reads the image header (throws ImageError); no bytes give an empty picture.
@@ -35,6 +36,8 @@ private:
     };
     std::shared_ptr<const std::vector<std::uint8_t>> m_bytes;
     QSize m_size;
+    // A cache, filled by imageCovering() although that is const: what it holds never changes what the
+    // picture is, only how soon it can be drawn.
     std::shared_ptr<Decoded> m_decoded = std::make_shared<Decoded>();
 };
 

@@ -2,35 +2,11 @@
 
 #include "images/ImageError.h"
 #include "images/ImageText.h"
-#include "images/JpegDecoder.h"
+#include "ui/StagedPicture.h"
 
 #include <QPainter>
 
 namespace quelmora::ui {
-namespace {
-
-// The picture last decoded from a staging text, successfully, and that text.
-struct StagedPicture {
-    std::shared_ptr<const std::string> text;
-    images::Picture picture;
-};
-
-StagedPicture& lastStaged() {
-    static StagedPicture staged;
-    return staged;
-}
-
-// Decoding `text` for `display` would give the staged picture when the text is the same, compared whole, and
-// the display needs the very decode the picture holds: the same bytes decoded at the same DCT scale.
-const images::Picture* stagedPictureFor(std::string_view text, QSize display) {
-    const StagedPicture& staged = lastStaged();
-    const images::JpegPicture* jpeg = staged.picture.jpeg();
-    if (jpeg == nullptr || *staged.text != text)
-        return nullptr;
-    return jpeg->decodedScale() == images::coveringScale(jpeg->size(), display) ? &staged.picture : nullptr;
-}
-
-} // namespace
 
 ImageControl::ImageControl(QWidget* parent)
     : QWidget(parent) {}
@@ -101,18 +77,11 @@ void ImageControl::paintEvent(QPaintEvent*) {
     updateOpacity();
 }
 
-void LoadPictureFromBase64(std::string_view text, ImageControl& target) {
-    if (const images::Picture* staged = stagedPictureFor(text, target.size()))
-        target.setPicture(*staged);
+void LoadPictureFromBase64(std::string_view text, ImageControl& target, const StagedPicture* staged) {
+    if (const images::Picture* kept = staged ? staged->pictureFor(text, target.size()) : nullptr)
+        target.setPicture(*kept);
     else
         target.setPicture(images::pictureFromBase64(text, target.size()));
-}
-
-void LoadPictureFromStagingText(std::shared_ptr<const std::string> text, ImageControl& target) {
-    lastStaged() = {};
-    images::Picture picture = images::pictureFromBase64(*text, target.size());
-    lastStaged() = {std::move(text), picture};
-    target.setPicture(std::move(picture));
 }
 
 } // namespace quelmora::ui

@@ -36,14 +36,11 @@ private:
     QSize m_stretchedFor; // the control size m_stretched was made for; invalid when it must be made again
 };
 
-// Shows image text in `target`, JPEG first, then BMP. Throws ImageError on failure; `target` then keeps the
-// picture it had.
-void LoadPictureFromBase64(std::string_view text, ImageControl& target);
+class StagedPicture;
 
-// LoadPictureFromBase64 for the staging text of an attach, which also keeps the JPEG picture it gives with
-// that text. Image text equal to it byte for byte, shown where the kept decode is the one the display needs,
-// then gets that picture instead of a decode that would give the same: the listing preview reading back the
-// picture just stored. Only the last such picture is kept.
-void LoadPictureFromStagingText(std::shared_ptr<const std::string> text, ImageControl& target);
+// Shows image text in `target`, JPEG first, then BMP. Throws ImageError on failure; `target` then keeps the
+// picture it had. Where `staged` holds the very picture the text would give, that picture is shown.
+void LoadPictureFromBase64(std::string_view text, ImageControl& target,
+                           const StagedPicture* staged = nullptr);
 
 } // namespace quelmora::ui

@@ -4,6 +4,7 @@
 #include "catalog/DataSource.h"
 #include "catalog/Query.h"
 #include "config/ServerFile.h"
+#include "ui/StagedPicture.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QSize>
@@ -74,6 +75,8 @@ private:
     std::unique_ptr<DataSourceModel> m_gridModel;
     std::unique_ptr<DataAwareText> m_codprodText;
     std::unique_ptr<DataAwareText> m_descricaoText;
+    // The picture of the last attach, which the listing preview reads back.
+    StagedPicture m_stagedPicture;
 };
 
 } // namespace quelmora::ui

@@ -105,7 +105,7 @@ void TfrmQuelmora::Button1Click() {
 // Shows the picture from its image text, stores it, and brings the list back to the product.
 void TfrmQuelmora::Button2Click() {
     const std::string CODPROD = DBText1->text().toStdString();
-    LoadPictureFromStagingText(imgToStr64->sharedText(), *img2);
+    m_stagedPicture.show(imgToStr64->sharedText(), *img2);
     qryImagePro.fieldByName("foto").setText(imgToStr64->text());
     try {
         qryImagePro.post();

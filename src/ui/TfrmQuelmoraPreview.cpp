@@ -18,7 +18,7 @@ void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {
     if (qryImage.recordCount() <= 0)
         Image1->clear();
     else
-        LoadPictureFromBase64(qryImage.fieldByName("foto").textView(), *Image1);
+        LoadPictureFromBase64(qryImage.fieldByName("foto").textView(), *Image1, &m_stagedPicture);
 }
 
 } // namespace quelmora::ui

@@ -4,6 +4,7 @@
 #include "images/ImageError.h"
 #include "images/ImageText.h"
 #include "seed/SamplePictures.h"
+#include "ui/StagedPicture.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -130,9 +131,10 @@ TEST(ImageControl, DecodesAJpegForItsSizeAndAgainWhenItGrows) {
 TEST(ImageControl, ReusesTheStagingPictureOnlyForTheSameTextAtTheSameScale) {
     const auto staging = std::make_shared<const std::string>(
         images::EncodeBase64(seed::encodeJpeg(seed::drawPhoto(5, 800, 600), 85)));
+    ui::StagedPicture staged;
     ui::ImageControl details;
     details.resize(100, 70);
-    ui::LoadPictureFromStagingText(staging, details);
+    staged.show(staging, details);
     const auto sharesStagedBytes = [&](const ui::ImageControl& control) {
         return control.picture().jpeg()->bytes().data() == details.picture().jpeg()->bytes().data();
     };
@@ -140,7 +142,7 @@ TEST(ImageControl, ReusesTheStagingPictureOnlyForTheSameTextAtTheSameScale) {
     // The same text read back from elsewhere, for a display the same decode covers, gets the staged picture.
     ui::ImageControl preview;
     preview.resize(90, 75);
-    ui::LoadPictureFromBase64(std::string(*staging), preview);
+    ui::LoadPictureFromBase64(std::string(*staging), preview, &staged);
     EXPECT_TRUE(sharesStagedBytes(preview));
     EXPECT_EQ(preview.picture().imageCovering(preview.size()),
               images::pictureFromBase64(*staging, preview.size()).imageCovering(preview.size()));
@@ -158,7 +160,7 @@ TEST(ImageControl, ReusesTheStagingPictureOnlyForTheSameTextAtTheSameScale) {
     for (const Case& c : {Case{other, QSize(100, 70)}, Case{*staging, QSize(300, 200)}}) {
         ui::ImageControl control;
         control.resize(c.display);
-        ui::LoadPictureFromBase64(c.text, control);
+        ui::LoadPictureFromBase64(c.text, control, &staged);
         EXPECT_FALSE(sharesStagedBytes(control)) << c.display.width();
         const images::Picture fresh = images::pictureFromBase64(c.text, c.display);
         EXPECT_EQ(control.picture().fileBytes(), fresh.fileBytes());
@@ -166,11 +168,10 @@ TEST(ImageControl, ReusesTheStagingPictureOnlyForTheSameTextAtTheSameScale) {
     }
 
     // A staging text that cannot be shown keeps nothing: the earlier picture is not reused either.
-    EXPECT_THROW(ui::LoadPictureFromStagingText(std::make_shared<const std::string>("QUJD"), details),
-                 images::ImageError);
+    EXPECT_THROW(staged.show(std::make_shared<const std::string>("QUJD"), details), images::ImageError);
     ui::ImageControl later;
     later.resize(100, 70);
-    ui::LoadPictureFromBase64(*staging, later);
+    ui::LoadPictureFromBase64(*staging, later, &staged);
     EXPECT_FALSE(later.picture().jpeg()->bytes().data() == preview.picture().jpeg()->bytes().data());
 }
 
