@@ -11,7 +11,8 @@ namespace quelmora::images {
 // Reads a Windows BMP file: core, info and V4/V5 headers; 1, 4, 8, 16, 24 and 32 bits per pixel; bit-field
 // masks; RLE4 and RLE8; bottom-up and top-down rows. No bytes give the empty bitmap. Throws ImageError
 // "Stream read error" when a part of the file is cut short and "Bitmap image is not valid" for everything
-// else it can't take. Never reads outside `bytes`, whatever the headers claim.
+// else it can't take, a run-length bitmap that claims far more pixels than its data can paint included.
+// Never reads outside `bytes`, whatever the headers claim.
 Bitmap readBmp(std::span<const std::uint8_t> bytes);
 
 // Writes the file form: the file header, the core or 40-byte information header, the colour masks of a

@@ -107,7 +107,7 @@ void checkHeader(const Header& h) {
     if (h.planes != 1 || !knownDepth || !compressionFits || h.width <= 0 || h.height == 0 ||
         (topDown && isRunLength(h)))
         throw notValid();
-    // The one check before anything is allocated: the whole bitmap, not just what the data covers.
+    // The whole bitmap, not just what the data covers; whether the data can cover it is checked once found.
     if (h.width * (topDown ? -h.height : h.height) > maxShownPixels)
         throw notValid();
 }
@@ -282,6 +282,8 @@ Bitmap readBmp(std::span<const std::uint8_t> bytes) {
 
     if (isRunLength(h)) {
         const auto data = f.at(pixelsAt, f.size() - std::min<std::int64_t>(pixelsAt, f.size()));
+        if (h.width * height > maxRunLengthPixelsPerByte * static_cast<std::int64_t>(data.size()))
+            throw notValid();
         bitmap.image = newImage(h.width, height);
         showRunLength(bitmap, data);
         bitmap.compressedFile.assign(bytes.begin(), bytes.end());

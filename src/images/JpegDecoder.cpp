@@ -119,7 +119,13 @@ QSize readJpegSize(std::span<const std::uint8_t> bytes) {
 
 QImage decodeJpeg(std::span<const std::uint8_t> bytes, int scale) {
     Decompression d;
-    if (!readHeader(d, bytes) || !chooseOutput(d, scale))
+    if (!readHeader(d, bytes))
+        throw jpegError(d);
+    // Decoding works through every block the header claims, and a progressive picture keeps them all.
+    if (std::int64_t{d.info.image_width} * d.info.image_height >
+        maxJpegPixelsPerByte * static_cast<std::int64_t>(bytes.size()))
+        throw jpegError(JERR_INPUT_EOF);
+    if (!chooseOutput(d, scale))
         throw jpegError(d);
     const auto width = static_cast<std::int64_t>(d.info.output_width);
     const auto height = static_cast<std::int64_t>(d.info.output_height);

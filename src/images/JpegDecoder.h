@@ -14,7 +14,9 @@ constexpr int fullScale = 8;
 QSize readJpegSize(std::span<const std::uint8_t> bytes);
 
 // Decodes the whole image at `scale` eighths of its size into an RGB32 image. Fatal libjpeg errors throw
-// ImageError "JPEG error #%d"; warnings (such as data that ends early) leave what could be decoded.
+// ImageError "JPEG error #%d"; warnings (such as data that ends early) leave what could be decoded. Before
+// anything is allocated, a header that claims more pixels than the bytes can hold is refused as the end of
+// the input (JERR_INPUT_EOF), and an image over the pixel cap at that scale as too big (JERR_IMAGE_TOO_BIG).
 QImage decodeJpeg(std::span<const std::uint8_t> bytes, int scale);
 
 // The smallest scale whose output still covers `display` in both directions; the full size when none does.

@@ -2,6 +2,7 @@
 
 #include "BmpFiles.h"
 #include "images/ImageError.h"
+#include "images/PictureLimits.h"
 #include "seed/SamplePictures.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,13 @@ TEST(BmpCodec, RefusesDamagedFilesWithTheReadersMessages) {
              f.pixels = {0, 1};
          }),
          invalid},
+        {"RLE of 8192x8192 whose data only ends the bitmap", with([](BmpFile& f) {
+             f.compression = 1;
+             f.width = 8192;
+             f.height = 8192;
+             f.pixels = {0, 1};
+         }),
+         invalid},
         {"RLE literal run past the data", with([&](BmpFile& f) {
              f.compression = 1;
              f.pixels = rleLiteralCut;
@@ -281,6 +289,54 @@ TEST(BmpCodec, RefusesDamagedFilesWithTheReadersMessages) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(readError(c.bytes), c.message) << c.name;
+}
+
+TEST(BmpCodec, ReadsARunLengthBitmapAsWideAsItsDataMayCoverAndRefusesOneColumnMore) {
+    // Each row: one run of 255 pixels, then the end of the line, which leaves the rest to colour 0.
+    constexpr int rows = 8;
+    constexpr int run = 255;
+    struct Case {
+        std::string name;
+        std::uint16_t bitsPerPixel;
+        std::uint32_t compression;
+        std::function<std::uint8_t(int row)> code;
+        std::function<int(int x, int row)> index;
+    };
+    const std::vector<Case> cases = {
+        {"RLE8", 8, 1, [](int row) { return static_cast<std::uint8_t>(row + 1); },
+         [](int, int row) { return row + 1; }},
+        {"RLE4", 4, 2, [](int row) { return static_cast<std::uint8_t>((row + 1) << 4 | (15 - row)); },
+         [](int x, int row) { return x % 2 == 0 ? row + 1 : 15 - row; }},
+    };
+    for (const auto& c : cases) {
+        BmpFile file;
+        file.height = rows;
+        file.bitsPerPixel = c.bitsPerPixel;
+        file.compression = c.compression;
+        for (int i = 0; i < 16; ++i)
+            file.colours.push_back(qRgb(i * 16, 255 - i * 16, i * 5));
+        file.coloursUsed = 16;
+        for (int row = 0; row < rows; ++row)
+            file.pixels.insert(file.pixels.end(), {run, c.code(row), 0, 0});
+        file.pixels.insert(file.pixels.end(), {0, 1});
+        const auto widest = static_cast<int>(maxRunLengthPixelsPerByte *
+                                             static_cast<std::int64_t>(file.pixels.size()) / rows);
+        ASSERT_GT(widest, run);
+
+        file.width = widest;
+        const Bitmap bitmap = readBmp(file.bytes());
+        ASSERT_EQ(bitmap.image.size(), QSize(widest, rows)) << c.name;
+        for (int y = 0; y < rows; ++y) {
+            const int row = rows - 1 - y;
+            for (int x = 0; x < widest; ++x)
+                ASSERT_EQ(bitmap.image.pixel(x, y),
+                          file.colours[static_cast<std::size_t>(x < run ? c.index(x, row) : 0)])
+                    << c.name << " at " << x << "," << y;
+        }
+
+        file.width = widest + 1;
+        EXPECT_EQ(readError(file.bytes()), "Bitmap image is not valid") << c.name;
+    }
 }
 
 } // namespace

@@ -97,10 +97,68 @@ TEST(JpegDecoder, RefusesAPictureLargerThanTheCapBeforeDecodingItAndTakesOneAtTh
         {16385, 16384, 4, tooBig},
     };
     for (const auto& c : cases) {
-        const auto jpeg = quelmora::testfiles::withClaimedSize(base, c.width, c.height);
+        // Enough bytes for the pixels claimed, so that the data bound leaves the decision to the cap.
+        const auto jpeg = quelmora::testfiles::withPadding(
+            quelmora::testfiles::withClaimedSize(base, c.width, c.height),
+            static_cast<std::size_t>(std::int64_t{c.width} * c.height / maxJpegPixelsPerByte + 1));
         EXPECT_EQ(errorOf([&] { decodeJpeg(jpeg, c.scale); }), c.message)
             << c.width << "x" << c.height << " at " << c.scale << " eighths";
     }
+}
+
+TEST(JpegDecoder, RefusesAHeaderClaimingMorePixelsThanItsBytesHoldBeforeDecodingIt) {
+    const std::string claimsTooMuch = "JPEG error #" + std::to_string(JERR_INPUT_EOF);
+    const QImage photo = quelmora::seed::drawPhoto(3, 16, 16);
+    // One MCU of a 16x16 picture: the same data starts a wider picture with the same top-left corner.
+    const auto baseline = quelmora::seed::encodeJpeg(photo, 75);
+    const auto progressive = quelmora::testfiles::encodeFlatGreyJpeg(16, 16, 90);
+    const auto widthAtTheBound = [](const std::vector<std::uint8_t>& jpeg) {
+        return static_cast<int>(maxJpegPixelsPerByte * static_cast<std::int64_t>(jpeg.size()) / 16);
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> jpeg;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"baseline, 60000x60000", quelmora::testfiles::withClaimedSize(baseline, 60000, 60000),
+         claimsTooMuch},
+        {"progressive, 12000x12000", quelmora::testfiles::withClaimedSize(progressive, 12000, 12000),
+         claimsTooMuch},
+        {"baseline, one column past the bound",
+         quelmora::testfiles::withClaimedSize(baseline, widthAtTheBound(baseline) + 1, 16), claimsTooMuch},
+        {"progressive, one column past the bound",
+         quelmora::testfiles::withClaimedSize(progressive, widthAtTheBound(progressive) + 1, 16),
+         claimsTooMuch},
+        {"baseline, at the bound",
+         quelmora::testfiles::withClaimedSize(baseline, widthAtTheBound(baseline), 16), "no error"},
+        {"progressive, at the bound",
+         quelmora::testfiles::withClaimedSize(progressive, widthAtTheBound(progressive), 16), "no error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf([&] { decodeJpeg(c.jpeg, 1); }), c.message) << c.name;
+
+    // At the bound, what the data holds is shown where it belongs.
+    const QImage atTheBound =
+        decodeJpeg(quelmora::testfiles::withClaimedSize(baseline, widthAtTheBound(baseline), 16), fullScale);
+    ASSERT_EQ(atTheBound.size(), QSize(widthAtTheBound(baseline), 16));
+    const QImage alone = decodeJpeg(baseline, fullScale);
+    int largestDifference = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 14; ++x) // the last columns blend with the next block's colour
+            largestDifference = std::max(largestDifference,
+                                         std::abs(qGray(atTheBound.pixel(x, y)) - qGray(alone.pixel(x, y))));
+    EXPECT_LE(largestDifference, 2);
+}
+
+TEST(JpegDecoder, ShowsTheFlattestPictureHuffmanCodingMakes) {
+    const auto jpeg = quelmora::testfiles::encodeFlatGreyJpeg(2048, 1536, 150);
+    ASSERT_GT(2048 * 1536 / static_cast<std::int64_t>(jpeg.size()), 200) << "pixels per byte of the fixture";
+    const QImage image = decodeJpeg(jpeg, 1);
+    ASSERT_EQ(image.size(), QSize(256, 192));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_NEAR(qGray(image.pixel(x, y)), 150, 2) << x << "," << y;
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 
 namespace quelmora::testfiles {
 
-std::vector<std::uint8_t>
-encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
-                        const std::function<std::array<std::uint8_t, 4>(int, int)>& stored) {
+namespace {
+
+// Compresses the rows `fillRow` writes, with the parameters `configure` sets on libjpeg's defaults.
+std::vector<std::uint8_t> compress(int width, int height, int components, J_COLOR_SPACE space,
+                                   const std::function<void(jpeg_compress_struct&)>& configure,
+                                   const std::function<void(int y, std::uint8_t* row)>& fillRow) {
     jpeg_compress_struct compressor{};
     jpeg_error_mgr errors{};
     compressor.err = jpeg_std_error(&errors);
@@ -20,22 +23,14 @@ encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
     jpeg_mem_dest(&compressor, &buffer, &size);
     compressor.image_width = static_cast<JDIMENSION>(width);
     compressor.image_height = static_cast<JDIMENSION>(height);
-    compressor.input_components = 4;
-    compressor.in_color_space = JCS_CMYK;
+    compressor.input_components = components;
+    compressor.in_color_space = space;
     jpeg_set_defaults(&compressor);
-    jpeg_set_colorspace(&compressor, form == InkForm::Ycck ? JCS_YCCK : JCS_CMYK);
-    for (int i = 0; i < compressor.num_components; ++i)
-        compressor.comp_info[i].h_samp_factor = compressor.comp_info[i].v_samp_factor = 1;
-    // Set after the colour space, which turns the marker on for both four-component forms.
-    compressor.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
-    jpeg_set_quality(&compressor, 100, TRUE);
+    configure(compressor);
     jpeg_start_compress(&compressor, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 4);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width * components));
     while (compressor.next_scanline < compressor.image_height) {
-        for (int x = 0; x < width; ++x) {
-            const auto inks = stored(x, static_cast<int>(compressor.next_scanline));
-            std::copy(inks.begin(), inks.end(), row.begin() + 4 * x);
-        }
+        fillRow(static_cast<int>(compressor.next_scanline), row.data());
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&compressor, rows, 1);
     }
@@ -44,6 +39,36 @@ encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
     std::vector<std::uint8_t> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t>
+encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
+                        const std::function<std::array<std::uint8_t, 4>(int, int)>& stored) {
+    const auto configure = [&](jpeg_compress_struct& compressor) {
+        jpeg_set_colorspace(&compressor, form == InkForm::Ycck ? JCS_YCCK : JCS_CMYK);
+        for (int i = 0; i < compressor.num_components; ++i)
+            compressor.comp_info[i].h_samp_factor = compressor.comp_info[i].v_samp_factor = 1;
+        // Set after the colour space, which turns the marker on for both four-component forms.
+        compressor.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+        jpeg_set_quality(&compressor, 100, TRUE);
+    };
+    return compress(width, height, 4, JCS_CMYK, configure, [&](int y, std::uint8_t* row) {
+        for (int x = 0; x < width; ++x) {
+            const auto inks = stored(x, y);
+            std::copy(inks.begin(), inks.end(), row + 4 * x);
+        }
+    });
+}
+
+std::vector<std::uint8_t> encodeFlatGreyJpeg(int width, int height, std::uint8_t grey) {
+    const auto configure = [](jpeg_compress_struct& compressor) {
+        compressor.optimize_coding = TRUE;
+        jpeg_simple_progression(&compressor);
+    };
+    return compress(width, height, 1, JCS_GRAYSCALE, configure,
+                    [&](int, std::uint8_t* row) { std::fill_n(row, width, grey); });
 }
 
 std::size_t segmentOffset(const std::vector<std::uint8_t>& jpeg, std::initializer_list<std::uint8_t> codes) {
@@ -68,6 +93,20 @@ std::vector<std::uint8_t> withUndefinedScanTables(std::vector<std::uint8_t> jpeg
     // The scan header: length, component count, then each component's id and its DC and AC table numbers.
     const std::size_t scan = segmentOffset(jpeg, {0xDA});
     jpeg.at(scan + 6) = 0x33;
+    return jpeg;
+}
+
+std::vector<std::uint8_t> withPadding(std::vector<std::uint8_t> jpeg, std::size_t size) {
+    constexpr std::size_t largestSegment = 0xFFFF;
+    while (jpeg.size() < size) {
+        const std::size_t length = std::clamp<std::size_t>(size - jpeg.size(), 4, largestSegment + 2) - 2;
+        std::vector<std::uint8_t> comment(length + 2, ' ');
+        comment[0] = 0xFF;
+        comment[1] = 0xFE;
+        comment[2] = static_cast<std::uint8_t>(length >> 8);
+        comment[3] = static_cast<std::uint8_t>(length);
+        jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+    }
     return jpeg;
 }
 

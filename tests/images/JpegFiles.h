@@ -19,6 +19,9 @@ std::vector<std::uint8_t>
 encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
                         const std::function<std::array<std::uint8_t, 4>(int, int)>& stored);
 
+// A picture of one grey, as small as Huffman coding makes it: progressive, with optimised tables.
+std::vector<std::uint8_t> encodeFlatGreyJpeg(int width, int height, std::uint8_t grey);
+
 // The offset of the first segment before the scan data whose marker (the byte after 0xFF) is one of `codes`.
 std::size_t segmentOffset(const std::vector<std::uint8_t>& jpeg, std::initializer_list<std::uint8_t> codes);
 
@@ -28,5 +31,8 @@ std::vector<std::uint8_t> withClaimedSize(std::vector<std::uint8_t> jpeg, int wi
 // `jpeg` with its first scan naming Huffman tables it never defines: its header reads fine, and decoding
 // fails as it starts, before any row.
 std::vector<std::uint8_t> withUndefinedScanTables(std::vector<std::uint8_t> jpeg);
+
+// `jpeg` with comment segments after its start of image, so that it takes at least `size` bytes.
+std::vector<std::uint8_t> withPadding(std::vector<std::uint8_t> jpeg, std::size_t size);
 
 } // namespace quelmora::testfiles
