@@ -61,13 +61,13 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     fixSizeUnlessMaximised();
     centreOnDesktop();
     bindEvents();
-    m_app.guarded([this] { FormCreate(); });
+    handle([this] { FormCreate(); });
 }
 
 TfrmQuelmora::~TfrmQuelmora() {
     qryImagePro.close();
     qryLista.close();
-    m_app.guarded([this] { UniConnection1.disconnect(); });
+    handle([this] { UniConnection1.disconnect(); });
 }
 
 // Labels take the width of their captions. The captions before the product's code and description keep their
@@ -101,16 +101,24 @@ void TfrmQuelmora::setUpGrid() {
 void TfrmQuelmora::bindEvents() {
     UniConnection1.setBeforeDisconnect([this] { UniConnection1BeforeDisconnect(); });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { m_app.guarded([this] { Edit1Change(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { m_app.guarded([this] { CheckBox1Click(); }); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { searchWhenFree([this] { Edit1Change(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { searchWhenFree([this] { CheckBox1Click(); }); });
     connect(DBGrid1, &DataGrid::rowMoved, this,
-            [this](int row) { m_app.guarded([this, row] { qryLista.moveTo(row); }); });
+            [this](int row) { handle([this, row] { qryLista.moveTo(row); }); });
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this,
-            [this] { m_app.guarded([this] { DBGrid1DblClick(); }); });
+            [this] { handle([this] { DBGrid1DblClick(); }); });
     connect(btnBuscarImagem, &QPushButton::clicked, this,
-            [this] { m_app.guarded([this] { btnBuscarImagemClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { m_app.guarded([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { m_app.guarded([this] { Button2Click(); }); });
+            [this] { handle([this] { btnBuscarImagemClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
+}
+
+void TfrmQuelmora::handle(const std::function<void()>& handler) {
+    m_events.run([&] { m_app.guarded(handler); });
+}
+
+void TfrmQuelmora::searchWhenFree(const std::function<void()>& search) {
+    m_events.runOrDefer([this, search] { m_app.guarded(search); });
 }
 
 void TfrmQuelmora::FormCreate() {

@@ -4,11 +4,13 @@
 #include "catalog/DataSource.h"
 #include "catalog/Query.h"
 #include "config/ServerFile.h"
+#include "ui/EventGate.h"
 #include "ui/StagedPicture.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QSize>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace quelmora::app {
@@ -65,6 +67,10 @@ protected:
 private:
     void fitLabelsToTheirCaptions();
     void bindEvents();
+    // Runs an event's handler through the error report, unless another handler is under way.
+    void handle(const std::function<void()>& handler);
+    // Runs a search's handler through the error report, now or once the handler under way is done.
+    void searchWhenFree(const std::function<void()>& search);
     void setUpGrid();
     void fixSizeUnlessMaximised();
     void centreOnDesktop();
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<DataAwareText> m_descricaoText;
     // The picture of the last attach, which the listing preview reads back.
     StagedPicture m_stagedPicture;
+    EventGate m_events;
 };
 
 } // namespace quelmora::ui

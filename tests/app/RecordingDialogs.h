@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quelmora::test {
@@ -21,6 +23,8 @@ public:
 
     void messageBox(const QString& text, const QString& caption, app::MessageIcon icon) override {
         messages.push_back({text, caption, icon});
+        if (whileShown)
+            std::exchange(whileShown, {})();
     }
     std::optional<QString> openPicture(const QString& filter) override {
         pictureFilters.push_back(filter);
@@ -36,6 +40,8 @@ public:
     std::vector<Message> messages;
     std::vector<QString> pictureFilters;
     std::deque<QString> pictureAnswers; // an empty answer cancels
+    // Runs once, while the next message box is up, as the events that reach the program during a modal box.
+    std::function<void()> whileShown;
 };
 
 } // namespace quelmora::test

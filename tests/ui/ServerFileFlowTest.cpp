@@ -159,6 +159,34 @@ private slots:
         QVERIFY(!window.qryLista.isOpen());
         QVERIFY(dialogs().messages.empty());
     }
+
+    // The warning of a missing file shows while the lost connection closes, in the middle of the search
+    // that found it lost. What the user does meanwhile does not run inside that search: a double-click is
+    // dropped, and the text typed is searched once the warning is gone, on a new connection.
+    void eventsDuringTheWarningWaitForTheSearchUnderWay() {
+        m_folder->write("localhost\n");
+        ui::TfrmQuelmora& window = openWindowIn(*m_folder);
+        QVERIFY(window.qryLista.isOpen());
+        std::filesystem::remove(m_folder->serverFile());
+        killWindowConnection();
+        int changesDuringTheWarning = 0;
+        dialogs().whileShown = [&] {
+            catalog::DataSource watcher(window.qryLista);
+            watcher.setDataChangeHandler([&](catalog::DataChange) { ++changesDuringTheWarning; });
+            QTest::keyClicks(window.Edit1, "h");
+            emit window.DBGrid1->doubleClickedAnywhere();
+            QVERIFY(!window.qryImagePro.isOpen());
+        };
+        QTest::keyClicks(window.Edit1, "s");
+
+        expectOnlyMessage(missingFileText, QStringLiteral("Atenção"), app::MessageIcon::Warning);
+        QCOMPARE(changesDuringTheWarning, 0);
+        QCOMPARE(window.Edit1->text(), QStringLiteral("SH"));
+        QVERIFY(window.qryLista.isOpen());
+        QCOMPARE(window.qryLista.recordCount(), 1);
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::shampooTwoPictures));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
+    }
 };
 
 QUELMORA_WINDOW_TEST_MAIN(ServerFileFlowTest)
