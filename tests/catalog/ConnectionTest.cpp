@@ -1,6 +1,6 @@
 #include "catalog/Connection.h"
 
-#include "ScratchCatalog.h"
+#include "ScopeGuard.h"
 #include "catalog/DatabaseError.h"
 #include "catalog/ProductList.h"
 #include "catalog/ProductStatements.h"
@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace quelmora::catalog;
+using quelmora::catalog::testing::ScopeGuard;
 namespace fixture = quelmora::seed::fixture;
 
 namespace {
@@ -219,6 +220,7 @@ TEST(Connection, ARefusedLoginLeavesItClosed) {
     // The option file's password is root's, so the server refuses it for a user with another password.
     quelmora::seed::SeedConnection admin;
     admin.execute("CREATE OR REPLACE USER 'catalog_refused'@'localhost' IDENTIFIED BY 'another password'");
+    const ScopeGuard dropUser([&] { admin.execute("DROP USER IF EXISTS 'catalog_refused'@'localhost'"); });
     ConnectionSettings settings;
     settings.user = "catalog_refused";
     Connection connection(settings);
@@ -226,7 +228,6 @@ TEST(Connection, ARefusedLoginLeavesItClosed) {
     list.setStatement(productSearch("", PictureFilter::Any));
     EXPECT_EQ(openErrorCode(list), unsigned(ER_ACCESS_DENIED_ERROR));
     EXPECT_FALSE(connection.isConnected());
-    admin.execute("DROP USER 'catalog_refused'@'localhost'");
 }
 
 TEST(Connection, AFailedConnectIsTriedAfreshByTheNextOpening) {
@@ -241,9 +242,9 @@ TEST(Connection, AFailedConnectIsTriedAfreshByTheNextOpening) {
     EXPECT_FALSE(connection.isConnected());
 
     admin.execute("CREATE DATABASE catalog_late");
+    const ScopeGuard dropDatabase([&] { admin.execute("DROP DATABASE IF EXISTS catalog_late"); });
     query.open();
     EXPECT_EQ(query.fieldByName("db").text(), "catalog_late");
-    admin.execute("DROP DATABASE catalog_late");
 }
 
 TEST(Connection, AServerThatNeverAnswersFailsAfterTheTimeOut) {

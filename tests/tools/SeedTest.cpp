@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mysql.h>
@@ -49,7 +50,7 @@ protected:
     }
     static void TearDownTestSuite() {
         seed::SeedConnection db;
-        db.execute("DROP DATABASE demo_seed_test");
+        db.execute("DROP DATABASE IF EXISTS demo_seed_test");
     }
     seed::SeedConnection db;
 };
@@ -103,11 +104,11 @@ TEST_F(DemoCatalogTest, SameOptionsGiveTheSameCatalogue) {
     const std::string first =
         db.scalar("SELECT MD5(GROUP_CONCAT(CONCAT_WS('|', codprod, descricao, ean13, foradelinha,"
                   " excluido, revenda) ORDER BY codprod)) FROM demo_seed_test.cadprod");
+    const auto dropSecond = qScopeGuard([&] { db.execute("DROP DATABASE IF EXISTS demo_seed_test2"); });
     seed::loadDemoCatalog(db, {.database = "demo_seed_test2", .products = 600, .largePhotos = 1});
     const std::string second = db.scalar("SELECT MD5(GROUP_CONCAT(CONCAT_WS('|', codprod, descricao, ean13, "
                                          "foradelinha, excluido, revenda) ORDER BY codprod)) FROM "
                                          "demo_seed_test2.cadprod");
-    db.execute("DROP DATABASE demo_seed_test2");
     EXPECT_EQ(first, second);
 }
 
