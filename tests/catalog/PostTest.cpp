@@ -1,5 +1,7 @@
+#include "ScopeGuard.h"
 #include "ScratchCatalog.h"
 #include "catalog/Connection.h"
+#include "catalog/DataSource.h"
 #include "catalog/DatabaseError.h"
 #include "catalog/ProductList.h"
 #include "catalog/ProductStatements.h"
@@ -8,8 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using namespace quelmora::catalog;
+using quelmora::catalog::testing::ScopeGuard;
 using quelmora::catalog::testing::ScratchCatalog;
 namespace fixture = quelmora::seed::fixture;
 
@@ -64,6 +68,46 @@ TEST_F(Post, AnInsertedRowGetsItsKeyAndASecondPostEditsIt) {
               "segunda, com 'aspas' e \\barra\\; DROP TABLE cadprod");
 }
 
+TEST_F(Post, ARowInsertedAmongOthersTakesTheCurrentPlaceWithItsKeyFromTheServer) {
+    const int code = fixture::shampooTwoPictures;
+    openPictures(code);
+    ASSERT_EQ(pictures.recordCount(), 2);
+    const auto rowText = [&](int row) {
+        return std::string(pictures.fieldByName("codigo").textViewAt(row)) + " " +
+               std::string(pictures.fieldByName("foto").textViewAt(row));
+    };
+    const std::string first = rowText(0);
+    const std::string second = rowText(1);
+    const std::string storedBefore = stored(
+        "SELECT GROUP_CONCAT(codigo, foto ORDER BY codigo) FROM catalog_post.fotoproduto WHERE codprod=" +
+        std::to_string(code));
+    pictures.moveTo(1);
+    DataSource source(pictures);
+    std::vector<DataChange> heard;
+    source.setDataChangeHandler([&](DataChange change) { heard.push_back(change); });
+
+    pictures.insert();
+    EXPECT_EQ(pictures.recordCount(), 2) << "a row being inserted counts once it is stored";
+    pictures.fieldByName("codprod").setText(std::to_string(code));
+    pictures.fieldByName("foto").setText("terceira");
+    pictures.post();
+
+    EXPECT_EQ(pictures.state(), QueryState::Browse);
+    EXPECT_EQ(pictures.recordCount(), 3);
+    EXPECT_EQ(pictures.currentRow(), 1);
+    EXPECT_EQ(pictures.fieldByName("foto").text(), "terceira");
+    const std::string key = pictures.fieldByName("codigo").text();
+    EXPECT_EQ(key, stored("SELECT codigo FROM catalog_post.fotoproduto WHERE foto='terceira'"));
+    EXPECT_EQ(rowText(0), first);
+    EXPECT_EQ(rowText(2), second) << "the row that was current follows the new one";
+    EXPECT_EQ(stored("SELECT GROUP_CONCAT(codigo, foto ORDER BY codigo) FROM catalog_post.fotoproduto WHERE "
+                     "codprod=" +
+                     std::to_string(code) + " AND codigo<>" + key),
+              storedBefore);
+    EXPECT_EQ(heard, (std::vector<DataChange>{DataChange::Refreshed, DataChange::Refreshed}))
+        << "the controls hear the new empty row, then the stored one";
+}
+
 TEST_F(Post, AnEditedRowIsUpdatedInPlaceEvenWithItsOwnValues) {
     const int code = fixture::shampooTwoPictures;
     openPictures(code);
@@ -115,7 +159,10 @@ TEST_F(Post, ATableWithoutAKeyChangesOneRowFoundByAllItsValues) {
 }
 
 TEST_F(Post, APictureOverTheServersLimitIsRefusedAndTheConnectionStays) {
+    const std::string limitBefore = catalog.admin().scalar("SELECT @@GLOBAL.max_allowed_packet");
     catalog.admin().execute("SET GLOBAL max_allowed_packet=1048576");
+    const ScopeGuard restoreLimit(
+        [&] { catalog.admin().execute("SET GLOBAL max_allowed_packet=" + limitBefore); });
     Connection limited(catalog.settings());
     Query record(limited, "qryImagePro");
     record.appendLine("select * from fotoproduto where codprod=" + std::to_string(fixture::soapJpeg));
@@ -129,7 +176,6 @@ TEST_F(Post, APictureOverTheServersLimitIsRefusedAndTheConnectionStays) {
     } catch (const DatabaseError& e) {
         message = e.what();
     }
-    catalog.admin().execute("SET GLOBAL max_allowed_packet=16777216");
     EXPECT_EQ(message,
               "qryImagePro: The picture is too large for the server's limit: the value of 'foto' has "
               "1049576 bytes, and the server accepts at most 1048576 bytes (max_allowed_packet)");
