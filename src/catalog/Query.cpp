@@ -191,9 +191,13 @@ void Query::moveTo(int row) {
     requireOpen();
     if (row < 0 || row >= recordCount())
         throw std::out_of_range(m_name + ": row " + std::to_string(row) + " is out of range");
+    const int rowsBefore = recordCount();
+    finishPendingChange();
+    // A stored insert took the place of the row that was current: the rows from there on moved down by one.
+    if (recordCount() > rowsBefore && row >= m_current)
+        ++row;
     if (row == m_current)
         return;
-    finishPendingChange();
     m_current = row;
     notify(DataChange::Moved);
 }

@@ -58,6 +58,8 @@ public:
     int currentRow() const noexcept { return m_current; }
     bool hasCurrentRow() const noexcept { return m_current >= 0; }
     // Makes `row` current (a pending change is stored first) and notifies the data sources when it moved.
+    // `row` numbers the rows as they are before the pending change is stored: a stored insert that comes
+    // before it does not make another row current.
     void moveTo(int row);
     // Makes current the first row whose field `fieldName` equals `value`, converted to the field's kind (a
     // number column compares as a number, text as whole, case-sensitive text). Returns whether one was found;

@@ -130,6 +130,8 @@ struct Operation {
 };
 
 const Operation moveToNextRow{"MoveTo", [](Query& list) { list.moveTo(changedRow + 1); }, DataChange::Moved};
+const Operation moveToCurrentRow{"MoveToCurrentRow", [](Query& list) { list.moveTo(changedRow); },
+                                 DataChange::Moved};
 const Operation refresh{"Refresh", [](Query& list) { list.refresh(); }, DataChange::Refreshed};
 const Operation locateSoap{
     "Locate", [](Query& list) { ASSERT_TRUE(list.locate("codprod", std::to_string(fixture::soapJpeg))); },
@@ -146,6 +148,8 @@ const StoreCase storeCases[] = {
     {"EditThenMoveTo", QueryState::Edit, moveToNextRow, fixture::deodorantNoReference},
     {"EditThenRefresh", QueryState::Edit, refresh, fixture::conditionerNoPicture},
     {"EditThenLocate", QueryState::Edit, locateSoap, fixture::soapJpeg},
+    {"InsertThenMoveTo", QueryState::Insert, moveToNextRow, fixture::deodorantNoReference},
+    {"InsertThenMoveToCurrentRow", QueryState::Insert, moveToCurrentRow, fixture::conditionerNoPicture},
     {"InsertThenRefresh", QueryState::Insert, refresh, newProduct},
     {"InsertThenLocate", QueryState::Insert, locateSoap, fixture::soapJpeg},
 };
