@@ -21,7 +21,8 @@ using Converter = std::unique_ptr<std::remove_pointer_t<iconv_t>, CloseConverter
 
 Converter openConverter(const char* codeSet) {
     const iconv_t converter = iconv_open("UTF-8", codeSet);
-    if (converter == reinterpret_cast<iconv_t>(-1))
+    // iconv_open's failure value is the handle (iconv_t)-1.
+    if (converter == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
         throw InOutError(errno);
     return Converter(converter);
 }
