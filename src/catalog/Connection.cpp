@@ -2,6 +2,7 @@
 
 #include "catalog/DatabaseError.h"
 #include "catalog/Result.h"
+#include "config/ServerName.h"
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -42,6 +43,8 @@ void Connection::setBeforeDisconnect(std::function<void()> handler) {
 void Connection::connect() {
     if (m_handle)
         return;
+    if (const auto fault = config::serverNameFault(m_settings.server))
+        throw DatabaseError(config::invalidServerNameText(*fault), CR_UNKNOWN_HOST);
     std::unique_ptr<st_mysql, Close> db(mysql_init(nullptr));
     if (!db)
         throw DatabaseError("Out of memory", CR_OUT_OF_MEMORY);

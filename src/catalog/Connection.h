@@ -44,7 +44,8 @@ public:
     void setBeforeDisconnect(std::function<void()> handler);
 
     bool isConnected() const noexcept { return m_handle != nullptr; }
-    // Connects when closed; a failure leaves the connection closed, and the next call tries afresh.
+    // Connects when closed; a failure leaves the connection closed, and the next call tries afresh. A server
+    // name that the client would take for something else (see config::serverNameFault) fails at once.
     void connect();
     // Closes an open connection, running the before-disconnect handler first. If the handler raises, the
     // connection is closed all the same and the error goes on to the caller. Does nothing when closed.

@@ -5,6 +5,7 @@
 #include "catalog/ProductStatements.h"
 #include "images/JpegPicture.h"
 #include "images/Picture.h"
+#include "ui/ConnectionNotice.h"
 #include "ui/DataAwareText.h"
 #include "ui/DataSourceModel.h"
 #include "ui/UpperCaseValidator.h"
@@ -22,6 +23,10 @@ static void loadWindowResources() {
 
 namespace quelmora::ui {
 namespace {
+
+// The notice of a server that cannot be reached keeps clear of the panel's controls and of the room to their
+// right that commands of the listing may take.
+constexpr int connectionNoticeLeft = 640;
 
 constexpr Qt::WindowFlags fixedFrameWithMaximise = Qt::Window | Qt::CustomizeWindowHint |
                                                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -57,6 +62,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     m_codprodText = std::make_unique<DataAwareText>(*DBText1, dscLista, "codprod");
     m_descricaoText = std::make_unique<DataAwareText>(*DBText2, dscLista, "descricao");
     setUpGrid();
+    m_connectionNotice = new ConnectionNotice(Panel1, connectionNoticeLeft);
     m_designedSize = size();
     fixSizeUnlessMaximised();
     centreOnDesktop();
@@ -141,10 +147,21 @@ void TfrmQuelmora::Edit1Change() {
         qryLista.setStatement(catalog::productSearch(texto, semImagem ? catalog::PictureFilter::WithoutPicture
                                                                       : catalog::PictureFilter::Any));
         qryLista.open();
+    } catch (const std::exception& erro) {
+        // The search shows no box for a failure: the list stays closed, or open with its rows when the
+        // data-change handler failed, until the next change of the text or the filter. A server that cannot
+        // be reached is named on the panel, so that an empty list is not taken for an empty catalogue.
+        noteConnectionFailure(erro);
     } catch (...) {
-        // The search shows nothing of a failure: the list stays closed, or open with its rows when the
-        // data-change handler failed, until the next change of the text or the filter.
     }
+    if (qryLista.isOpen())
+        m_connectionNotice->clearFailure();
+}
+
+// An error that left the connection closed means the server cannot be reached: the listing page says so.
+void TfrmQuelmora::noteConnectionFailure(const std::exception& error) {
+    if (!UniConnection1.isConnected())
+        m_connectionNotice->showFailure(UniConnection1.server(), error.what());
 }
 
 void TfrmQuelmora::CheckBox1Click() {

@@ -10,6 +10,7 @@
 
 #include <QSize>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@ class Application;
 
 namespace quelmora::ui {
 
+class ConnectionNotice;
 class DataAwareText;
 class DataSourceModel;
 
@@ -66,6 +68,8 @@ protected:
 
 private:
     void fitLabelsToTheirCaptions();
+    void noteConnectionFailure(const std::exception& error);
+    void showStoredPicture(const std::string& codprod);
     void bindEvents();
     // Runs an event's handler through the error report, unless another handler is under way.
     void handle(const std::function<void()>& handler);
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<DataSourceModel> m_gridModel;
     std::unique_ptr<DataAwareText> m_codprodText;
     std::unique_ptr<DataAwareText> m_descricaoText;
+    ConnectionNotice* m_connectionNotice; // a child of Panel1
     // The picture of the last attach, which the listing preview reads back.
     StagedPicture m_stagedPicture;
     EventGate m_events;

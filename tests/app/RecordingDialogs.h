@@ -28,6 +28,8 @@ public:
     }
     std::optional<QString> openPicture(const QString& filter) override {
         pictureFilters.push_back(filter);
+        if (whileChoosing)
+            std::exchange(whileChoosing, {})();
         if (pictureAnswers.empty())
             return std::nullopt;
         const QString answer = pictureAnswers.front();
@@ -42,6 +44,8 @@ public:
     std::deque<QString> pictureAnswers; // an empty answer cancels
     // Runs once, while the next message box is up, as the events that reach the program during a modal box.
     std::function<void()> whileShown;
+    // Runs once, while the next picture-open dialog is up.
+    std::function<void()> whileChoosing;
 };
 
 } // namespace quelmora::test

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QWidget>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -116,9 +117,26 @@ protected:
     }
     RecordingDialogs& dialogs() { return m_fw->dialogs; }
 
+    // Stops the private server, as a crash or a shutdown would; startServer() brings it back.
+    static void stopServer() { runServerScript("stop"); }
+    void startServer() {
+        runServerScript("start");
+        m_admin.reconnect();
+        m_log.turnOn();
+    }
+
     seed::SeedConnection m_admin;
     ServerLog m_log{m_admin};
     std::unique_ptr<FixtureWindow> m_fw;
+
+private:
+    static void runServerScript(const std::string& command) {
+        const std::string line = std::string(qgetenv("QUELMORA_SOURCE_DIR").constData()) +
+                                 "/scripts/dbserver " + command + " '" +
+                                 qgetenv("QUELMORA_TEST_DATABASE").constData() + "' >/dev/null";
+        if (std::system(line.c_str()) != 0)
+            throw std::runtime_error("the private server did not " + command);
+    }
 };
 
 // The colour at the centre of what `control` draws on the screen.

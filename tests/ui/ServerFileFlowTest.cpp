@@ -1,6 +1,7 @@
 // The window and sys.txt: the server's name at start-up, the warning and the end request when the file is
 // missing, an unreadable file, and the reading again before every close of the open connection.
 #include "FixtureWindow.h"
+#include "ProgramFolder.h"
 #include "WindowTestMain.h"
 #include "app/Application.h"
 #include "seed/Fixture.h"
@@ -22,25 +23,15 @@ namespace {
 
 const QString missingFileText = QStringLiteral("Arquivo SYS.TXT não encontrado");
 
-class ProgramFolder {
-public:
-    std::filesystem::path serverFile() const { return path() / "sys.txt"; }
-    void write(const std::string& content) const { std::ofstream(serverFile(), std::ios::binary) << content; }
-    config::ServerFilePlaces places() const { return {path(), path() / "fallback" / "sys.txt"}; }
-
-private:
-    std::filesystem::path path() const { return m_folder.path().toStdString(); }
-    QTemporaryDir m_folder;
-};
-
 } // namespace
 
 class ServerFileFlowTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<test::ProgramFolder> m_folder;
 
-    ui::TfrmQuelmora& openWindowIn(const ProgramFolder& folder, catalog::ConnectionSettings settings = {}) {
+    ui::TfrmQuelmora& openWindowIn(const test::ProgramFolder& folder,
+                                   catalog::ConnectionSettings settings = {}) {
         return openWindow(
                    {.shown = false, .connection = std::move(settings), .serverFilePlaces = folder.places()})
             .window;
@@ -63,7 +54,7 @@ class ServerFileFlowTest : public QObject, public test::WindowTestCase {
     }
 
 private slots:
-    void init() { m_folder = std::make_unique<ProgramFolder>(); }
+    void init() { m_folder = std::make_unique<test::ProgramFolder>(); }
 
     void cleanup() {
         closeWindow();

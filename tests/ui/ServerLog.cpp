@@ -13,9 +13,13 @@ constexpr const char* searchStatements =
 
 ServerLog::ServerLog(seed::SeedConnection& admin)
     : m_admin(admin) {
+    turnOn();
+    clear();
+}
+
+void ServerLog::turnOn() {
     m_admin.execute("SET GLOBAL log_output='TABLE'");
     m_admin.execute("SET GLOBAL general_log=1");
-    clear();
 }
 
 void ServerLog::clear() {

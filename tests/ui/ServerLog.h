@@ -13,6 +13,9 @@ class ServerLog {
 public:
     explicit ServerLog(seed::SeedConnection& admin);
 
+    // Turns the log on, as the server forgets it when it restarts.
+    void turnOn();
+
     void clear();
     // The product searches received since the last clear().
     int searches();

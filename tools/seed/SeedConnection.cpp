@@ -8,8 +8,12 @@ void SeedConnection::Close::operator()(st_mysql* db) const noexcept {
     mysql_close(db);
 }
 
-SeedConnection::SeedConnection()
-    : m_handle(mysql_init(nullptr)) {
+SeedConnection::SeedConnection() {
+    reconnect();
+}
+
+void SeedConnection::reconnect() {
+    m_handle.reset(mysql_init(nullptr));
     if (!m_handle)
         throw SeedError("out of memory");
     mysql_optionsv(m_handle.get(), MYSQL_READ_DEFAULT_GROUP, "quelmora");

@@ -20,6 +20,9 @@ class SeedConnection {
 public:
     SeedConnection();
 
+    // Connects afresh, as after the server was restarted.
+    void reconnect();
+
     void execute(std::string_view statement);
     std::string escape(std::string_view text);
     // The first column of the first row of a one-value query; empty when the result has no row or NULL.

@@ -1,0 +1,72 @@
+#include "ui/ConnectionNotice.h"
+
+#include <QEvent>
+
+namespace quelmora::ui {
+namespace {
+
+constexpr int topOfTheLine = 14;
+constexpr int lineHeight = 21;
+constexpr int rightMargin = 6;
+const QColor warningColour(0x80, 0, 0);
+
+// UTF-8 text as one line can show it: control characters (a server's name may hold them, and the client's
+// message quotes the name) become U+FFFD.
+QString printable(const std::string& text) {
+    QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (QChar& character : line)
+        if (character.category() == QChar::Other_Control)
+            character = QChar::ReplacementCharacter;
+    return line;
+}
+
+} // namespace
+
+ConnectionNotice::ConnectionNotice(QWidget* panel, int left)
+    : QLabel(panel) {
+    setObjectName(QStringLiteral("ConnectionNotice"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, warningColour);
+    setPalette(colours);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    move(left, topOfTheLine);
+    panel->installEventFilter(this);
+    reachTheRightEdge();
+    hide();
+}
+
+void ConnectionNotice::showFailure(const std::string& server, const std::string& message) {
+    m_fullText = QStringLiteral("Sem conexão com %1: %2").arg(printable(server), printable(message));
+    setToolTip(m_fullText);
+    elide();
+    show();
+}
+
+void ConnectionNotice::clearFailure() {
+    hide();
+    m_fullText.clear();
+    setToolTip({});
+    clear();
+}
+
+bool ConnectionNotice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        reachTheRightEdge();
+    return QLabel::eventFilter(watched, event);
+}
+
+void ConnectionNotice::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ConnectionNotice::reachTheRightEdge() {
+    resize(std::max(0, parentWidget()->width() - x() - rightMargin), lineHeight);
+}
+
+void ConnectionNotice::elide() {
+    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, width()));
+}
+
+} // namespace quelmora::ui
