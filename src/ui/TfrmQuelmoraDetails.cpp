@@ -112,9 +112,35 @@ void TfrmQuelmora::Button2Click() {
     } catch (const std::exception& erro) {
         m_app.dialogs().messageBox(QStringLiteral("Erro: ") + QString::fromUtf8(erro.what()), m_app.title(),
                                    app::MessageIcon::None);
+        showStoredPicture(CODPROD);
+        // The message says what happened. A server that went away fails the list's reading as well: that
+        // is said on the listing page, not in a second box.
+        try {
+            qryLista.refresh();
+            qryLista.locate("CODPROD", CODPROD);
+        } catch (const std::exception& refreshError) {
+            noteConnectionFailure(refreshError);
+        }
+        return;
     }
     qryLista.refresh();
     qryLista.locate("CODPROD", CODPROD);
+}
+
+// After a store that failed, the details page shows the product's picture as the database holds it, and
+// the picture record is read afresh, which drops the change that was not stored. When it cannot be read,
+// the page shows no picture rather than one the database does not hold.
+void TfrmQuelmora::showStoredPicture(const std::string& codprod) {
+    try {
+        readPictureRows(qryImagePro, codprod);
+        if (qryImagePro.recordCount() > 0) {
+            LoadPictureFromBase64(qryImagePro.fieldByName("foto").textView(), *img2);
+            return;
+        }
+    } catch (const std::exception&) {
+        // Unreadable, or not a picture: the page shows none.
+    }
+    img2->clear();
 }
 
 } // namespace quelmora::ui

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ namespace {
 const QString pictureFilter =
     QStringLiteral("TODAS Bitmaps e JPEG|*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;|JPEG Image File (*.jpeg)|*.jpeg|"
                    "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
+
+const std::string readOnlyAccount = "'vendedor'@'localhost'";
+
+// The password that the private server's option file gives the tool.
+std::string optionFilePassword() {
+    std::ifstream options(std::string(qgetenv("QUELMORA_TEST_DATABASE").constData()) + "/my.cnf");
+    const std::string key = "password=";
+    for (std::string line; std::getline(options, line);)
+        if (line.starts_with(key))
+            return line.substr(key.size());
+    throw std::runtime_error("no password in the option file");
+}
 
 const QColor magenta{200, 0, 200};
 const QColor cyan{0, 190, 190};
@@ -67,6 +80,20 @@ class AttachImageTest : public QObject, public test::WindowTestCase {
     }
     std::string foto(const QString& codigo) {
         return m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codigo=" + codigo.toStdString());
+    }
+    // Every picture row, as code, product and a digest of the picture.
+    std::string everyStoredPicture() {
+        return m_admin.scalar(
+            "SELECT GROUP_CONCAT(codigo, ':', codprod, ':', MD5(foto) ORDER BY codigo) FROM "
+            "beleza.fotoproduto");
+    }
+    // A user who may read the catalogue but not change it, with the password the option file gives.
+    std::string readOnlyUser() {
+        const std::string password = optionFilePassword();
+        m_admin.execute("CREATE USER " + readOnlyAccount + " IDENTIFIED BY '" + m_admin.escape(password) +
+                        "'");
+        m_admin.execute("GRANT SELECT ON beleza.* TO " + readOnlyAccount);
+        return "vendedor";
     }
     int allPictureRows() { return std::stoi(m_admin.scalar("SELECT COUNT(*) FROM beleza.fotoproduto")); }
 
@@ -263,27 +290,90 @@ private slots:
         QVERIFY(test::closeTo(test::shownColour(fw.window.img2), fixture::soapColour));
     }
 
-    // The server refuses the row: the error is shown in a plain box, nothing is stored, and the list is still
-    // read again and put back on the product.
-    void aRefusedStoreIsShownAndTheListIsStillReadAgain() {
-        m_admin.execute(
-            "CREATE TRIGGER beleza.fotoproduto_closed BEFORE INSERT ON beleza.fotoproduto FOR EACH "
-            "ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='Fotos bloqueadas'");
-        test::FixtureWindow& fw = openWindow();
+    // The server refuses the row: the error is shown in one plain box, nothing is stored anywhere, the
+    // details page shows the picture the database holds (or none), the change is dropped, and the list is
+    // still read again and put back on the product.
+    void aRefusedStoreLeavesThePageAsTheDatabaseIs_data() {
+        QTest::addColumn<QString>("refusal"); // a trigger that refuses, or a user without the right
+        QTest::addColumn<int>("product");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QColor>("shownAfter"); // invalid: no picture
+        const QString trigger = QStringLiteral(
+            "CREATE TRIGGER beleza.fotoproduto_closed BEFORE %1 ON beleza.fotoproduto FOR EACH ROW SIGNAL "
+            "SQLSTATE '45000' SET MESSAGE_TEXT='Fotos bloqueadas'");
+        QTest::newRow("a new picture, by a trigger")
+            << trigger.arg("INSERT") << fixture::conditionerNoPicture << "Erro: Fotos bloqueadas" << QColor();
+        QTest::newRow("a changed picture, by a trigger")
+            << trigger.arg("UPDATE") << fixture::soapJpeg << "Erro: Fotos bloqueadas" << fixture::soapColour;
+        QTest::newRow("a new picture, by the user's rights")
+            << QString() << fixture::conditionerNoPicture << "Erro: INSERT command denied" << QColor();
+        QTest::newRow("a changed picture, by the user's rights")
+            << QString() << fixture::soapJpeg << "Erro: UPDATE command denied" << fixture::soapColour;
+    }
+    void aRefusedStoreLeavesThePageAsTheDatabaseIs() {
+        QFETCH(QString, refusal);
+        QFETCH(int, product);
+        QFETCH(QString, message);
+        QFETCH(QColor, shownAfter);
+        test::WindowOptions options;
+        if (refusal.isEmpty())
+            options.connection.user = readOnlyUser();
+        else
+            m_admin.execute(refusal.toStdString());
+        const auto dropUser = qScopeGuard([&] { m_admin.execute("DROP USER IF EXISTS " + readOnlyAccount); });
+        const std::string storedBefore = everyStoredPicture();
+        test::FixtureWindow& fw = openWindow(std::move(options));
         ui::TfrmQuelmora& window = fw.window;
-        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        fw.doubleClickProduct(product);
         m_log.clear();
         fw.attach(write("refused.jpg", jpegFile(magenta)));
 
-        QCOMPARE(fw.messageTexts(), QStringList{QStringLiteral("Erro: Fotos bloqueadas")});
+        QCOMPARE(fw.dialogs.messages.size(), 1u);
+        QVERIFY2(fw.dialogs.messages[0].text.startsWith(message), qPrintable(fw.dialogs.messages[0].text));
         QCOMPARE(fw.dialogs.messages[0].icon, app::MessageIcon::None);
         QCOMPARE(fw.dialogs.messages[0].caption, QStringLiteral("Quelmora"));
-        QVERIFY(pictureRows(fixture::conditionerNoPicture).isEmpty());
-        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Insert);
-        QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
+        QCOMPARE(everyStoredPicture(), storedBefore);
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
+        if (shownAfter.isValid())
+            QVERIFY(test::closeTo(test::shownColour(window.img2), shownAfter));
+        else
+            QVERIFY(test::showsNothing(window.img2));
         QCOMPARE(m_log.searches(), 1);
-        QCOMPARE(window.DBText1->text(), QString::number(fixture::conditionerNoPicture));
+        QCOMPARE(window.DBText1->text(), QString::number(product));
         QVERIFY(window.UniConnection1.isConnected());
+    }
+
+    // The server goes away while a large photo is being stored: one box says so, nothing is stored, and the
+    // details page shows no picture, since what the database holds cannot be read. When the server is back,
+    // the product has the picture it had.
+    void aServerLostDuringALargeAttachShowsNothingThatIsNotStored() {
+        const auto startAgain = qScopeGuard([this] { startServer(); });
+        const auto photo = seed::encodeJpeg(seed::drawPhoto(9, 2400, 1800), 95);
+        const QString file = write("large.jpg", photo);
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        // A first attach makes the connection know the server's packet limit, so that the second reaches
+        // the store before it finds the server gone.
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        fw.attach(write("first.jpg", jpegFile(cyan)));
+        QVERIFY(fw.dialogs.messages.empty());
+        const std::string storedBefore = everyStoredPicture();
+        fw.doubleClickProduct(fixture::soapJpeg);
+        QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
+        fw.dialogs.whileChoosing = [] { stopServer(); };
+        fw.attach(file);
+
+        QCOMPARE(fw.dialogs.messages.size(), 1u);
+        QVERIFY2(fw.dialogs.messages[0].text.startsWith(QStringLiteral("Erro: ")),
+                 qPrintable(fw.dialogs.messages[0].text));
+        QVERIFY(test::showsNothing(window.img2));
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Closed);
+        QVERIFY(!window.UniConnection1.isConnected());
+
+        startServer();
+        QCOMPARE(everyStoredPicture(), storedBefore);
+        fw.doubleClickProduct(fixture::soapJpeg);
+        QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
     }
 
     void whenTheListNoLongerHoldsTheProductItStandsOnItsFirstRow() {
