@@ -13,8 +13,8 @@ namespace quelmora::catalog {
 namespace {
 
 // Values up to this size travel inside the execute packet; larger ones in pieces of send_long_data.
-constexpr std::size_t longDataThreshold = 64 * 1024;
-constexpr std::size_t longDataPiece = 1024 * 1024;
+constexpr std::size_t longDataThreshold = std::size_t{64} * 1024;
+constexpr std::size_t longDataPiece = std::size_t{1024} * 1024;
 
 struct CloseStatement {
     void operator()(MYSQL_STMT* statement) const noexcept { mysql_stmt_close(statement); }

@@ -8,7 +8,7 @@
 namespace quelmora::images {
 namespace {
 
-constexpr std::size_t fileHeaderSize = 14;
+constexpr std::int64_t fileHeaderSize = 14;
 constexpr std::uint32_t coreHeaderSize = 12;
 constexpr std::uint32_t infoHeaderSize = 40;
 constexpr std::uint32_t headerWithMasksSize = 52;
@@ -164,7 +164,7 @@ void showRows(Bitmap& bitmap, const Masks& masks) {
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* row = bitmap.rows.data() + y * stride;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (std::int64_t x = 0; x < image.width(); ++x) {
             if (bpp <= 8) {
                 out[x] = colourAt(bitmap.colours, indexAt(row, x, bpp));
             } else if (bpp == 24) {
