@@ -2,6 +2,7 @@
 
 #include "catalog/DatabaseError.h"
 #include "catalog/Result.h"
+#include "catalog/TimedConnect.h"
 #include "config/ServerName.h"
 
 #include <errmsg.h>
@@ -51,11 +52,23 @@ void Connection::connect() {
     const unsigned timeout = static_cast<unsigned>(m_settings.connectTimeout.count());
     mysql_optionsv(db.get(), MYSQL_READ_DEFAULT_GROUP, m_settings.optionGroup.c_str());
     mysql_optionsv(db.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    // A null password lets the option file's password stand. CLIENT_FOUND_ROWS makes an update count the rows
-    // it matched, so that storing unchanged values is not taken for a lost row.
-    if (!mysql_real_connect(db.get(), m_settings.server.c_str(), m_settings.user.c_str(), nullptr,
-                            m_settings.database.c_str(), m_settings.port, nullptr, CLIENT_FOUND_ROWS))
+    // CLIENT_FOUND_ROWS makes an update count the rows it matched, so that storing unchanged values is not
+    // taken for a lost row. The time-out bounds the whole attempt, finding the server's address included
+    // (with a second's grace for the client's own time-out).
+    const ConnectTarget target{m_settings.server, m_settings.user, m_settings.database, m_settings.port,
+                               CLIENT_FOUND_ROWS};
+    switch (connectWithin(db.get(), target, m_settings.connectTimeout)) {
+    case ConnectOutcome::Connected:
+        break;
+    case ConnectOutcome::Failed:
         throw DatabaseError(mysql_error(db.get()), mysql_errno(db.get()));
+    case ConnectOutcome::TimedOut:
+        // The attempt goes on alone, and closes the handle when the client returns.
+        static_cast<void>(db.release());
+        throw DatabaseError("Can't connect to server on '" + m_settings.server + "' (no answer in " +
+                                std::to_string(m_settings.connectTimeout.count()) + " s)",
+                            CR_CONN_HOST_ERROR);
+    }
     // Set after connecting, since an option file may name another character set. Results come in each
     // column's own character set and are converted as they are read (ColumnText): the server need not
     // convert a picture's megabytes of ASCII text on every read.
