@@ -1,5 +1,7 @@
 #include "JpegFiles.h"
 
+#include "seed/JpegWriter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,40 +10,7 @@
 
 namespace quelmora::testfiles {
 
-namespace {
-
-// Compresses the rows `fillRow` writes, with the parameters `configure` sets on libjpeg's defaults.
-std::vector<std::uint8_t> compress(int width, int height, int components, J_COLOR_SPACE space,
-                                   const std::function<void(jpeg_compress_struct&)>& configure,
-                                   const std::function<void(int y, std::uint8_t* row)>& fillRow) {
-    jpeg_compress_struct compressor{};
-    jpeg_error_mgr errors{};
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&compressor, &buffer, &size);
-    compressor.image_width = static_cast<JDIMENSION>(width);
-    compressor.image_height = static_cast<JDIMENSION>(height);
-    compressor.input_components = components;
-    compressor.in_color_space = space;
-    jpeg_set_defaults(&compressor);
-    configure(compressor);
-    jpeg_start_compress(&compressor, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width * components));
-    while (compressor.next_scanline < compressor.image_height) {
-        fillRow(static_cast<int>(compressor.next_scanline), row.data());
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&compressor, rows, 1);
-    }
-    jpeg_finish_compress(&compressor);
-    jpeg_destroy_compress(&compressor);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
-}
-
-} // namespace
+using seed::compressJpeg;
 
 std::vector<std::uint8_t>
 encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
@@ -54,7 +23,7 @@ encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,
         compressor.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
         jpeg_set_quality(&compressor, 100, TRUE);
     };
-    return compress(width, height, 4, JCS_CMYK, configure, [&](int y, std::uint8_t* row) {
+    return compressJpeg(width, height, 4, JCS_CMYK, configure, [&](int y, std::uint8_t* row) {
         for (int x = 0; x < width; ++x) {
             const auto inks = stored(x, y);
             std::copy(inks.begin(), inks.end(), row + 4 * x);
@@ -67,8 +36,8 @@ std::vector<std::uint8_t> encodeFlatGreyJpeg(int width, int height, std::uint8_t
         compressor.optimize_coding = TRUE;
         jpeg_simple_progression(&compressor);
     };
-    return compress(width, height, 1, JCS_GRAYSCALE, configure,
-                    [&](int, std::uint8_t* row) { std::fill_n(row, width, grey); });
+    return compressJpeg(width, height, 1, JCS_GRAYSCALE, configure,
+                        [&](int, std::uint8_t* row) { std::fill_n(row, width, grey); });
 }
 
 std::size_t segmentOffset(const std::vector<std::uint8_t>& jpeg, std::initializer_list<std::uint8_t> codes) {

@@ -17,7 +17,6 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,16 +31,6 @@ const QString pictureFilter =
                    "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
 
 const std::string readOnlyAccount = "'vendedor'@'localhost'";
-
-// The password that the private server's option file gives the tool.
-std::string optionFilePassword() {
-    std::ifstream options(std::string(qgetenv("QUELMORA_TEST_DATABASE").constData()) + "/my.cnf");
-    const std::string key = "password=";
-    for (std::string line; std::getline(options, line);)
-        if (line.starts_with(key))
-            return line.substr(key.size());
-    throw std::runtime_error("no password in the option file");
-}
 
 const QColor magenta{200, 0, 200};
 const QColor cyan{0, 190, 190};
@@ -89,7 +78,7 @@ class AttachImageTest : public QObject, public test::WindowTestCase {
     }
     // A user who may read the catalogue but not change it, with the password the option file gives.
     std::string readOnlyUser() {
-        const std::string password = optionFilePassword();
+        const std::string password = test::optionFilePassword();
         m_admin.execute("CREATE USER " + readOnlyAccount + " IDENTIFIED BY '" + m_admin.escape(password) +
                         "'");
         m_admin.execute("GRANT SELECT ON beleza.* TO " + readOnlyAccount);

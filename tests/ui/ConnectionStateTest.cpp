@@ -8,25 +8,12 @@
 
 #include <QtTest>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 
 using namespace quelmora;
 
-namespace {
-
-// The password that the private server's option file gives the tool.
-std::string optionFilePassword() {
-    std::ifstream options(std::string(qgetenv("QUELMORA_TEST_DATABASE").constData()) + "/my.cnf");
-    const std::string key = "password=";
-    for (std::string line; std::getline(options, line);)
-        if (line.starts_with(key))
-            return line.substr(key.size());
-    throw std::runtime_error("no password in the option file");
-}
-
-} // namespace
+namespace {} // namespace
 
 class ConnectionStateTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
@@ -101,8 +88,8 @@ private slots:
         QVERIFY(notice().isVisible());
         QVERIFY2(notice().fullText().contains(QStringLiteral("Can't connect")),
                  qPrintable(notice().fullText()));
-        QVERIFY(!notice().fullText().contains(QString::fromStdString(optionFilePassword())));
-        QVERIFY(!notice().toolTip().contains(QString::fromStdString(optionFilePassword())));
+        QVERIFY(!notice().fullText().contains(QString::fromStdString(test::optionFilePassword())));
+        QVERIFY(!notice().toolTip().contains(QString::fromStdString(test::optionFilePassword())));
         QCOMPARE(window.Edit1->text(), QStringLiteral("SH"));
         QVERIFY(dialogs().messages.empty());
 

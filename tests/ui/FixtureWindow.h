@@ -13,11 +13,23 @@
 #include <QWidget>
 #include <QtTest>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace quelmora::test {
+
+// The password that the private server's option file gives the tool.
+inline std::string optionFilePassword() {
+    std::ifstream options(std::string(qgetenv("QUELMORA_TEST_DATABASE").constData()) + "/my.cnf");
+    const std::string key = "password=";
+    for (std::string line; std::getline(options, line);)
+        if (line.starts_with(key))
+            return line.substr(key.size());
+    throw std::runtime_error("no password in the option file");
+}
 
 struct WindowOptions {
     // Shown on the offscreen desktop and exposed, or only created.
