@@ -60,4 +60,19 @@ const std::filesystem::path& demoDatabase() {
     return folder;
 }
 
+std::string catalogue(int products) {
+    demoDatabase();
+    if (products == demoProducts)
+        return "beleza";
+    const std::string database = "beleza_" + std::to_string(products);
+    seed::SeedConnection admin;
+    if (admin.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" + database +
+                     "' AND table_name='fotoproduto'") != "1" ||
+        admin.scalar("SELECT COUNT(*) FROM `" + database + "`.cadprod") != std::to_string(products)) {
+        std::fprintf(stderr, "benchmark: building a catalogue of %d products...\n", products);
+        seed::loadDemoCatalog(admin, {.database = database, .products = products, .largePhotos = 0});
+    }
+    return database;
+}
+
 } // namespace quelmora::bench

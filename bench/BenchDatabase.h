@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace quelmora::bench {
 
@@ -8,5 +9,12 @@ namespace quelmora::bench {
 // it (building the catalogue once; it is kept beside the benchmark program for later runs) and points
 // MARIADB_HOME at it; the server stops when the program exits.
 const std::filesystem::path& demoDatabase();
+
+// The products of the demo catalogue.
+constexpr int demoProducts = 5000;
+
+// The database holding a demo-like catalogue of `products` products (without large photos) on that server,
+// built the first time it is asked for: "beleza" for the demo's own size.
+std::string catalogue(int products);
 
 } // namespace quelmora::bench

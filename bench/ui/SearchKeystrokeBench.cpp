@@ -23,7 +23,6 @@ using namespace quelmora;
 
 namespace {
 
-constexpr int demoProducts = 5000;
 constexpr int largeProducts = 200000;
 
 // Typing alternates between a text and the text without its last letter: a Backspace, then the letter again.
@@ -47,22 +46,6 @@ public:
     int shown = 0;
 };
 
-// The catalogue of `products` products on the benchmark server, built the first time it is asked for.
-std::string catalogue(int products) {
-    bench::demoDatabase();
-    if (products == demoProducts)
-        return "beleza";
-    const std::string database = "beleza_" + std::to_string(products);
-    seed::SeedConnection admin;
-    if (admin.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" + database +
-                     "' AND table_name='fotoproduto'") != "1" ||
-        admin.scalar("SELECT COUNT(*) FROM `" + database + "`.cadprod") != std::to_string(products)) {
-        std::fprintf(stderr, "benchmark: building a catalogue of %d products...\n", products);
-        seed::loadDemoCatalog(admin, {.database = database, .products = products, .largePhotos = 0});
-    }
-    return database;
-}
-
 std::size_t bytesShown(const ui::TfrmQuelmora& window) {
     std::size_t bytes = 0;
     const QAbstractItemModel* model = window.DBGrid1->model();
@@ -77,7 +60,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     const std::array<QString, 2> texts = searchTexts(state);
     const Typing& typing = typings.at(static_cast<std::size_t>(state.range(1)));
     catalog::ConnectionSettings settings;
-    settings.database = catalogue(products);
+    settings.database = bench::catalogue(products);
     NoDialogs dialogs;
     app::Application application(dialogs, QStringLiteral("Quelmora"));
     ui::TfrmQuelmora window(application, settings);
@@ -112,7 +95,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
 // The searches through the bare client; with `withPreview`, each followed by the listing preview's statement
 // for the search's first product, as the tool must run it.
 void rawSearches(benchmark::State& state, bool withPreview) {
-    const std::string database = catalogue(static_cast<int>(state.range(0)));
+    const std::string database = bench::catalogue(static_cast<int>(state.range(0)));
     const std::array<QString, 2> texts = searchTexts(state);
     seed::SeedConnection admin;
     MYSQL* db = admin.handle();
@@ -163,7 +146,7 @@ void BM_SearchAndPreviewStatements_RawClient(benchmark::State& state) {
 void searches(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"products", "typing"})->Unit(benchmark::kMicrosecond);
     for (int typing = 0; typing < static_cast<int>(typings.size()); ++typing)
-        benchmark->Args({demoProducts, typing});
+        benchmark->Args({bench::demoProducts, typing});
     benchmark->Args({largeProducts, 0});
 }
 

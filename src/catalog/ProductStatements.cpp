@@ -8,7 +8,10 @@ Statement allProducts() {
     return {"select * from cadprod"};
 }
 
-Statement productSearch(std::string_view escapedText, PictureFilter filter) {
+namespace {
+
+// The product search's lines; from `start` on, when given, in the order of description then code.
+Statement searchFrom(std::string_view escapedText, PictureFilter filter, const ListPosition* start) {
     const bool withoutPicture = filter == PictureFilter::WithoutPicture;
     const std::string text(escapedText);
     Statement statement;
@@ -25,13 +28,42 @@ Statement productSearch(std::string_view escapedText, PictureFilter filter) {
     statement.appendLine("and revenda='S'");
     if (withoutPicture)
         statement.appendLine("and (fotoproduto.codigo=0 or fotoproduto.codigo is null)");
-    statement.appendLine("order by descricao");
+    if (start) {
+        statement.appendLine(positionCondition(*start, ">="));
+        statement.appendLine("order by descricao,cadprod.codprod");
+    } else {
+        statement.appendLine("order by descricao");
+    }
     statement.appendLine("limit 100");
     return statement;
 }
 
+} // namespace
+
+std::string positionCondition(const ListPosition& position, std::string_view comparison) {
+    const std::string strict(comparison.substr(0, 1));
+    return "and (descricao" + strict + "'" + position.escapedDescricao + "' or (descricao='" +
+           position.escapedDescricao + "' and cadprod.codprod" + std::string(comparison) + position.codprod +
+           "))";
+}
+
+Statement productSearch(std::string_view escapedText, PictureFilter filter) {
+    return searchFrom(escapedText, filter, nullptr);
+}
+
+Statement productSearchFrom(std::string_view escapedText, PictureFilter filter, const ListPosition& start) {
+    return searchFrom(escapedText, filter, &start);
+}
+
 Statement productPictureRows(std::string_view codprod) {
     return {"select * from fotoproduto", "where codprod=" + std::string(codprod)};
+}
+
+Statement productKeys() {
+    return {
+        "select codprod,Referencia,ean13,excluido,foradelinha,",
+        "exists(select 1 from fotoproduto where fotoproduto.codprod=cadprod.codprod and foto<>'') as temfoto",
+        "from cadprod order by codprod"};
 }
 
 } // namespace quelmora::catalog

@@ -2,6 +2,7 @@
 
 #include "catalog/Statement.h"
 
+#include <string>
 #include <string_view>
 
 namespace quelmora::catalog {
@@ -13,6 +14,17 @@ enum class PictureFilter {
     WithoutPicture,
 };
 
+// A product's place in the list's order: its description, escaped for a quoted literal (Connection::escape),
+// and its code as the server writes it.
+struct ListPosition {
+    std::string escapedDescricao;
+    std::string codprod;
+};
+
+// The condition line "and (...)" that keeps the products whose place compares to `position` as `comparison`
+// says: ">=" or ">" for it and after it, "<=" or "<" for it and before it.
+std::string positionCondition(const ListPosition& position, std::string_view comparison);
+
 // Every product, unfiltered: the statement the product queries hold before their first search.
 Statement allProducts();
 
@@ -21,8 +33,17 @@ Statement allProducts();
 // (Connection::escape); a percent sign or an underscore in it stays a wildcard.
 Statement productSearch(std::string_view escapedText, PictureFilter filter);
 
+// The product search from `start` on: its rows in the order of description then code, beginning with the
+// product at `start` (or the first after it).
+Statement productSearchFrom(std::string_view escapedText, PictureFilter filter, const ListPosition& start);
+
 // The rows of fotoproduto of the product `codprod`: the integer code written as digits, as the server gives
 // it. An empty code gives a statement the server refuses.
 Statement productPictureRows(std::string_view codprod);
+
+// The keys a picture file's name is matched against, for every product in the order of codes: codprod,
+// Referencia, ean13, excluido, foradelinha, and 1 when a row of fotoproduto holds a picture text that is not
+// NULL and not empty (blank under the table's collation), else 0.
+Statement productKeys();
 
 } // namespace quelmora::catalog

@@ -1,6 +1,6 @@
 #include "ui/ConnectionNotice.h"
 
-#include <QEvent>
+#include "ui/RightEdgeAnchor.h"
 
 namespace quelmora::ui {
 namespace {
@@ -30,9 +30,8 @@ ConnectionNotice::ConnectionNotice(QWidget* panel, int left)
     setPalette(colours);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    move(left, topOfTheLine);
-    panel->installEventFilter(this);
-    reachTheRightEdge();
+    setGeometry(left, topOfTheLine, 0, lineHeight);
+    new RightEdgeAnchor(this, rightMargin);
     hide();
 }
 
@@ -50,19 +49,9 @@ void ConnectionNotice::clearFailure() {
     clear();
 }
 
-bool ConnectionNotice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        reachTheRightEdge();
-    return QLabel::eventFilter(watched, event);
-}
-
 void ConnectionNotice::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     elide();
-}
-
-void ConnectionNotice::reachTheRightEdge() {
-    resize(std::max(0, parentWidget()->width() - x() - rightMargin), lineHeight);
 }
 
 void ConnectionNotice::elide() {

@@ -21,11 +21,9 @@ public:
     const QString& fullText() const { return m_fullText; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void reachTheRightEdge();
     void elide();
 
     QString m_fullText;

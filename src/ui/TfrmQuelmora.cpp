@@ -63,6 +63,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     m_descricaoText = std::make_unique<DataAwareText>(*DBText2, dscLista, "descricao");
     setUpGrid();
     m_connectionNotice = new ConnectionNotice(Panel1, connectionNoticeLeft);
+    setUpPictureQueue();
     m_designedSize = size();
     fixSizeUnlessMaximised();
     centreOnDesktop();
@@ -131,6 +132,7 @@ void TfrmQuelmora::FormCreate() {
     LoadServerName(true);
     Edit1Change();
     PageControl1->setCurrentWidget(TabSheet2);
+    showPicturesCount();
 }
 
 void TfrmQuelmora::Edit1Change() {

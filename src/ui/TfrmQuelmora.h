@@ -2,6 +2,7 @@
 
 #include "catalog/Connection.h"
 #include "catalog/DataSource.h"
+#include "catalog/PictureQueue.h"
 #include "catalog/Query.h"
 #include "config/ServerFile.h"
 #include "ui/EventGate.h"
@@ -60,6 +61,11 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // The picture queue: the next (F3, the button) or previous (Shift+F3) product without a picture.
+    void openWithoutPicture(catalog::QueueDirection direction);
+    QPushButton* btnProximoSemImagem = nullptr; // on the details page, beside "Buscar Imagem"
+    QLabel* lblSemImagem = nullptr;             // "N produtos sem imagem de M" on the listing page's panel
+
     // sys.txt beside the program, then at the fixed path.
     static config::ServerFilePlaces programServerFilePlaces();
 
@@ -70,6 +76,9 @@ private:
     void fitLabelsToTheirCaptions();
     void noteConnectionFailure(const std::exception& error);
     void showStoredPicture(const std::string& codprod);
+    void setUpPictureQueue();
+    void listFrom(const std::string& texto, const catalog::ListPosition& start);
+    void showPicturesCount();
     void bindEvents();
     // Runs an event's handler through the error report, unless another handler is under way.
     void handle(const std::function<void()>& handler);

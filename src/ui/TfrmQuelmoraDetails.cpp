@@ -85,6 +85,7 @@ void TfrmQuelmora::btnBuscarImagemClick() {
     // before the next (a click would report it inside the button and go on).
     Button1Click();
     Button2Click();
+    showPicturesCount();
 }
 
 // Encodes the staging picture and prepares the product's picture record.
