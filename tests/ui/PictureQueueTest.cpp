@@ -107,6 +107,24 @@ private slots:
         QVERIFY(dialogs().messages.empty());
     }
 
+    // With the server gone, F3 reports the error as every command does; once it is back, the queue goes on
+    // from the product shown.
+    void theQueueResumesAfterTheServerIsBack() {
+        const auto startAgain = qScopeGuard([this] { startServer(); });
+        ui::TfrmQuelmora& window = openActiveWindow();
+        press(window, Qt::Key_F3);
+        QCOMPARE(shownProduct(window), fixture::cologneNullFoto);
+        stopServer();
+        press(window, Qt::Key_F3);
+        QCOMPARE(dialogs().messages.size(), 1u);
+        QCOMPARE(dialogs().messages[0].icon, app::MessageIcon::Error);
+        QCOMPARE(shownProduct(window), fixture::cologneNullFoto);
+        startServer();
+        press(window, Qt::Key_F3);
+        QCOMPARE(shownProduct(window), fixture::conditionerNoPicture);
+        QCOMPARE(dialogs().messages.size(), 1u);
+    }
+
     // Ctrl+F brings the search forward with its text selected; F3 opens a product, Ctrl+O attaches, and the
     // page stays on the product, with the count one lower, ready for the next F3.
     void anAttachByKeysAlone() {
