@@ -1,0 +1,71 @@
+#include "import/Scan.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace quelmora::import {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isListedFile(const fs::directory_entry& entry) {
+    std::error_code error;
+    if (entry.is_symlink(error))
+        return !entry.is_directory(error);
+    return entry.is_regular_file(error);
+}
+
+void listFolder(const fs::path& folder, bool includeSubfolders, std::vector<ScanEntry>& entries) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code ignored;
+        if (isListedFile(entry)) {
+            entries.push_back(
+                {.path = entry.path(), .size = 0, .kind = FileKind::NotAPicture, .systemMessage = {}});
+        } else if (includeSubfolders && !entry.is_symlink(ignored) && entry.is_directory(ignored)) {
+            std::error_code listing;
+            fs::directory_iterator probe(entry.path(), listing);
+            if (listing)
+                entries.push_back({.path = entry.path(),
+                                   .size = 0,
+                                   .kind = FileKind::Unreadable,
+                                   .systemMessage = listing.message()});
+            else
+                listFolder(entry.path(), true, entries);
+        }
+    }
+    if (error)
+        throw fs::filesystem_error("listing a folder", folder, error);
+}
+
+} // namespace
+
+ScanResult scanFolder(const fs::path& folder, const ScanOptions& options) {
+    ScanResult result;
+    listFolder(folder, options.includeSubfolders, result.entries);
+    std::sort(result.entries.begin(), result.entries.end(),
+              [](const ScanEntry& a, const ScanEntry& b) { return a.path.native() < b.path.native(); });
+    const std::size_t total = result.entries.size();
+    for (std::size_t done = 0; done < total; ++done) {
+        if (options.cancel.stop_requested()) {
+            result.cancelled = true;
+            result.entries.resize(done);
+            break;
+        }
+        ScanEntry& entry = result.entries[done];
+        if (entry.kind != FileKind::Unreadable) {
+            SniffResult sniff = sniffPicture(entry.path);
+            entry.kind = sniff.kind;
+            entry.systemMessage = std::move(sniff.systemMessage);
+            std::error_code error;
+            const std::uintmax_t size = fs::file_size(entry.path, error);
+            entry.size = error ? 0 : size;
+        }
+        if (options.progress)
+            options.progress(done + 1, total);
+    }
+    return result;
+}
+
+} // namespace quelmora::import
