@@ -149,4 +149,17 @@ TEST_F(ScanFolder, AFileThatCannotBeReadIsUnreadableWithTheSystemsText) {
     EXPECT_EQ(sniff.systemMessage, std::strerror(EACCES));
 }
 
+TEST_F(ScanFolder, ASubfolderThatCannotBeListedIsAnUnreadableEntry) {
+    if (runsAsRoot())
+        GTEST_SKIP() << "permissions do not keep root from listing a folder";
+    const fs::path locked = root() / "sub" / "fechada";
+    writeFile(locked / "101.jpg", jpegBytes);
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const ScanResult result = scanFolder(root(), {.includeSubfolders = true, .progress = {}, .cancel = {}});
+    chmod(locked.c_str(), 0700); // so that the folder can be removed
+    ASSERT_EQ(names(result).at(4), "sub/fechada");
+    EXPECT_EQ(result.entries[4].kind, FileKind::Unreadable);
+    EXPECT_EQ(result.entries[4].systemMessage, std::strerror(EACCES));
+}
+
 } // namespace
