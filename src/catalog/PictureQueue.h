@@ -16,8 +16,9 @@ enum class QueueDirection { Next, Previous };
 Statement productWithoutPicture(std::string_view escapedText, const std::optional<ListPosition>& from,
                                 QueueDirection direction);
 
-// One row: the products without a picture, as above, and all products, of those for sale, in line and not
-// deleted, whatever the search text.
+// One row: the products without a row in fotoproduto, and all products, of those for sale, in line and not
+// deleted, whatever the search text. Unlike the queue it does not look into the rows' text: that would read
+// every stored picture (seconds on a catalogue of 200,000 products), where the table's index answers this.
 Statement productsWithoutPictureCount();
 
 } // namespace quelmora::catalog

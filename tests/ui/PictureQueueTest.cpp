@@ -138,7 +138,7 @@ private slots:
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         file.close();
         ui::TfrmQuelmora& window = openActiveWindow();
-        QCOMPARE(window.lblSemImagem->text(), QStringLiteral("6 produtos sem imagem de 9"));
+        QCOMPARE(window.lblSemImagem->text(), QStringLiteral("3 produtos sem imagem de 9"));
         QVERIFY(window.lblSemImagem->isVisible());
         const QRect countPlace = window.lblSemImagem->geometry();
         QVERIFY(countPlace.width() >= window.lblSemImagem->sizeHint().width());
@@ -163,7 +163,7 @@ private slots:
                  "1");
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
         QCOMPARE(shownProduct(window), fixture::conditionerNoPicture);
-        QCOMPARE(window.lblSemImagem->text(), QStringLiteral("5 produtos sem imagem de 9"));
+        QCOMPARE(window.lblSemImagem->text(), QStringLiteral("2 produtos sem imagem de 9"));
         press(window, Qt::Key_F3);
         QCOMPARE(shownProduct(window), fixture::deodorantNoReference);
     }
