@@ -48,7 +48,7 @@ void TfrmQuelmora::setUpPictureQueue() {
     lblSemImagem->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSemImagem->hide();
 
-    const auto onKey = [this](QKeySequence keys, auto action) {
+    const auto onKey = [this](const QKeySequence& keys, auto action) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
     };
     connect(btnProximoSemImagem, &QPushButton::clicked, this,
