@@ -60,10 +60,17 @@ Statement productPictureRows(std::string_view codprod) {
 }
 
 Statement productKeys() {
-    return {
-        "select codprod,Referencia,ean13,excluido,foradelinha,",
-        "exists(select 1 from fotoproduto where fotoproduto.codprod=cadprod.codprod and foto<>'') as temfoto",
-        "from cadprod order by codprod"};
+    return {"select codprod,Referencia,ean13,excluido,foradelinha,",
+            "(select 1 from fotoproduto where fotoproduto.codprod=cadprod.codprod limit 1) is not null as "
+            "temlinha",
+            "from cadprod order by codprod"};
+}
+
+Statement productsWithPictureText(const std::vector<int>& codes) {
+    std::string list;
+    for (const int code : codes)
+        list += (list.empty() ? "" : ",") + std::to_string(code);
+    return {"select distinct codprod from fotoproduto", "where foto<>'' and codprod in (" + list + ")"};
 }
 
 } // namespace quelmora::catalog

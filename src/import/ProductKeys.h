@@ -12,7 +12,9 @@ struct ProductKeys {
     std::optional<std::string> barcode; // the ean13 column as stored
     bool excluded = false;              // excluido='S'
     bool offLine = false;               // foradelinha='S'
-    // A row of fotoproduto whose foto is neither NULL nor empty.
+    // A row of fotoproduto, whatever it holds.
+    bool hasPictureRow = false;
+    // A row of fotoproduto whose foto is neither NULL nor empty: known once readPictureTexts has asked.
     bool hasPicture = false;
 };
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 namespace quelmora::import {
 namespace {
@@ -29,7 +30,7 @@ bool isYes(std::optional<std::string_view> cell) {
 
 std::vector<ProductKeys> readProductKeys(catalog::Connection& connection) {
     // The columns in the order the statement gives them.
-    enum { Code, Reference, Barcode, Excluded, OffLine, HasPicture };
+    enum { Code, Reference, Barcode, Excluded, OffLine, HasPictureRow };
     const std::optional<catalog::Result> result =
         catalog::runStatement(connection, catalog::productKeys().text());
     std::vector<ProductKeys> keys;
@@ -43,8 +44,24 @@ std::vector<ProductKeys> readProductKeys(catalog::Connection& connection) {
                         .barcode = textOf(rows.cell(row, Barcode)),
                         .excluded = isYes(rows.cell(row, Excluded)),
                         .offLine = isYes(rows.cell(row, OffLine)),
-                        .hasPicture = rows.cell(row, HasPicture) == std::string_view("1")});
+                        .hasPictureRow = rows.cell(row, HasPictureRow) == std::string_view("1")});
     return keys;
+}
+
+void readPictureTexts(catalog::Connection& connection, const std::vector<ProductKeys*>& products) {
+    std::vector<int> codes;
+    std::unordered_map<int, ProductKeys*> byCode;
+    for (ProductKeys* product : products) {
+        product->hasPicture = false;
+        if (product->hasPictureRow && byCode.emplace(product->code, product).second)
+            codes.push_back(product->code);
+    }
+    if (codes.empty())
+        return;
+    const std::optional<catalog::Result> result =
+        catalog::runStatement(connection, catalog::productsWithPictureText(codes).text());
+    for (std::size_t row = 0; result && row < result->rows.rowCount(); ++row)
+        byCode.at(codeOf(result->rows.cell(row, 0)))->hasPicture = true;
 }
 
 } // namespace quelmora::import

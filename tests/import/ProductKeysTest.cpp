@@ -22,7 +22,11 @@ std::map<int, ProductKeys> keysByCode(const std::vector<ProductKeys>& keys) {
 
 TEST(ProductKeys, EveryProductOnceWithItsKeysFlagsAndWhetherItHasAPicture) {
     catalog::Connection connection;
-    const std::vector<ProductKeys> keys = readProductKeys(connection);
+    std::vector<ProductKeys> keys = readProductKeys(connection);
+    std::vector<ProductKeys*> everyProduct;
+    for (ProductKeys& product : keys)
+        everyProduct.push_back(&product);
+    readPictureTexts(connection, everyProduct);
     ASSERT_EQ(keys.size(), 16u) << "one row per product, whatever its picture rows";
     EXPECT_EQ(keys.front().code, 101);
     EXPECT_EQ(keys.back().code, 116);
@@ -43,6 +47,8 @@ TEST(ProductKeys, EveryProductOnceWithItsKeysFlagsAndWhetherItHasAPicture) {
     EXPECT_FALSE(byCode.at(fixture::cologneNullFoto).hasPicture) << "a NULL foto is no picture";
     EXPECT_FALSE(byCode.at(fixture::nailPolishEmptyFoto).hasPicture) << "an empty foto is no picture";
     EXPECT_FALSE(byCode.at(fixture::conditionerNoPicture).hasPicture);
+    EXPECT_TRUE(byCode.at(fixture::cologneNullFoto).hasPictureRow);
+    EXPECT_FALSE(byCode.at(fixture::conditionerNoPicture).hasPictureRow);
 
     // foradelinha, excluido, revenda: 110 "SNS", 111 "NSS", 112 "SSS".
     EXPECT_TRUE(byCode.at(110).offLine);
@@ -50,6 +56,20 @@ TEST(ProductKeys, EveryProductOnceWithItsKeysFlagsAndWhetherItHasAPicture) {
     EXPECT_FALSE(byCode.at(111).offLine);
     EXPECT_TRUE(byCode.at(111).excluded);
     EXPECT_TRUE(byCode.at(112).offLine && byCode.at(112).excluded);
+}
+
+// Only the products asked about are looked into: the others stay without a picture as far as the import
+// knows.
+TEST(ProductKeys, PictureTextsAreAskedForTheGivenProductsOnly) {
+    catalog::Connection connection;
+    std::map<int, ProductKeys> byCode = keysByCode(readProductKeys(connection));
+    readPictureTexts(connection, {&byCode.at(fixture::soapJpeg), &byCode.at(fixture::nailPolishEmptyFoto),
+                                  &byCode.at(fixture::conditionerNoPicture)});
+    EXPECT_TRUE(byCode.at(fixture::soapJpeg).hasPicture);
+    EXPECT_FALSE(byCode.at(fixture::nailPolishEmptyFoto).hasPicture);
+    EXPECT_FALSE(byCode.at(fixture::conditionerNoPicture).hasPicture);
+    EXPECT_FALSE(byCode.at(fixture::lipstickBmp).hasPicture) << "not asked";
+    EXPECT_TRUE(byCode.at(fixture::lipstickBmp).hasPictureRow);
 }
 
 TEST(ProductKeys, TheCataloguesKeysFindItsProducts) {
