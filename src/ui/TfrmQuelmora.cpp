@@ -24,10 +24,6 @@ static void loadWindowResources() {
 namespace quelmora::ui {
 namespace {
 
-// The notice of a server that cannot be reached keeps clear of the panel's controls and of the room to their
-// right that commands of the listing may take.
-constexpr int connectionNoticeLeft = 640;
-
 constexpr Qt::WindowFlags fixedFrameWithMaximise = Qt::Window | Qt::CustomizeWindowHint |
                                                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
@@ -62,7 +58,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     m_codprodText = std::make_unique<DataAwareText>(*DBText1, dscLista, "codprod");
     m_descricaoText = std::make_unique<DataAwareText>(*DBText2, dscLista, "descricao");
     setUpGrid();
-    m_connectionNotice = new ConnectionNotice(Panel1, connectionNoticeLeft);
+    m_connectionNotice = new ConnectionNotice(Panel1, panelNoticesLeft);
     setUpPictureQueue();
     m_designedSize = size();
     fixSizeUnlessMaximised();

@@ -77,6 +77,9 @@ private:
     void noteConnectionFailure(const std::exception& error);
     void showStoredPicture(const std::string& codprod);
     void setUpPictureQueue();
+    // Where the listing panel's notices (the count, a server that cannot be reached) begin: clear of its
+    // controls and of the room to their right that commands of the listing may take.
+    static constexpr int panelNoticesLeft = 640;
     void listFrom(const std::string& texto, const catalog::ListPosition& start);
     void showPicturesCount();
     void bindEvents();

@@ -17,7 +17,6 @@ namespace {
 // The queue's controls sit in free space: the button beside "Buscar Imagem", the count on the panel's upper
 // line, above the notice of a server that cannot be reached.
 constexpr QRect nextButtonPlace(266, 3, 150, 25);
-constexpr int countLeft = 640;
 constexpr int countHeight = 13;
 constexpr int countRightMargin = 6;
 
@@ -43,7 +42,7 @@ void TfrmQuelmora::setUpPictureQueue() {
     Edit1->setToolTip(QStringLiteral("Pesquisar (Ctrl+F)"));
     lblSemImagem = new QLabel(Panel1);
     lblSemImagem->setObjectName(QStringLiteral("lblSemImagem"));
-    lblSemImagem->setGeometry(countLeft, 0, 0, countHeight);
+    lblSemImagem->setGeometry(panelNoticesLeft, 0, 0, countHeight);
     new RightEdgeAnchor(lblSemImagem, countRightMargin);
     lblSemImagem->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblSemImagem->hide();
