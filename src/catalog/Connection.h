@@ -37,6 +37,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     const std::string& server() const noexcept { return m_settings.server; }
+    // What the connection connects with, the current server name included: another connection made with them
+    // reaches the same catalogue.
+    const ConnectionSettings& settings() const noexcept { return m_settings; }
     // A name different from the current one (compared exactly, case included) first closes an open
     // connection as disconnect() does, then becomes the server of the next connect. Assigned from inside the
     // before-disconnect handler, the name is only stored: the close under way goes on.

@@ -59,18 +59,4 @@ Statement productPictureRows(std::string_view codprod) {
     return {"select * from fotoproduto", "where codprod=" + std::string(codprod)};
 }
 
-Statement productKeys() {
-    return {"select codprod,Referencia,ean13,excluido,foradelinha,",
-            "(select 1 from fotoproduto where fotoproduto.codprod=cadprod.codprod limit 1) is not null as "
-            "temlinha",
-            "from cadprod order by codprod"};
-}
-
-Statement productsWithPictureText(const std::vector<int>& codes) {
-    std::string list;
-    for (const int code : codes)
-        list += (list.empty() ? "" : ",") + std::to_string(code);
-    return {"select distinct codprod from fotoproduto", "where foto<>'' and codprod in (" + list + ")"};
-}
-
 } // namespace quelmora::catalog

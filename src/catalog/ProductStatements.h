@@ -42,14 +42,4 @@ Statement productSearchFrom(std::string_view escapedText, PictureFilter filter, 
 // it. An empty code gives a statement the server refuses.
 Statement productPictureRows(std::string_view codprod);
 
-// The keys a picture file's name is matched against, for every product in the order of codes: codprod,
-// Referencia, ean13, excluido, foradelinha, and 1 when the product has a row in fotoproduto, else 0. Whether
-// the row holds text is left out: the server would read every stored picture to say it, where the table's
-// index answers this (see productsWithPictureText).
-Statement productKeys();
-
-// The codes, among `codes`, of the products with a row of fotoproduto whose text is neither NULL nor empty
-// (blank under the table's collation). The server reads those products' pictures only.
-Statement productsWithPictureText(const std::vector<int>& codes);
-
 } // namespace quelmora::catalog

@@ -74,7 +74,10 @@ PictureKind pictureKindForFile(const std::filesystem::path& file) {
 }
 
 Picture loadPictureFile(const std::filesystem::path& file) {
-    const PictureKind kind = pictureKindForFile(file);
+    return loadPictureFile(file, pictureKindForFile(file));
+}
+
+Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
     std::vector<std::uint8_t> bytes = readWholeFile(file);
     switch (kind) {
     case PictureKind::Jpeg:

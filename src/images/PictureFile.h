@@ -25,4 +25,7 @@ PictureKind pictureKindForFile(const std::filesystem::path& file);
 // "Cannot open file "%s". %s" with the file's full path and the system's text.
 Picture loadPictureFile(const std::filesystem::path& file);
 
+// Loads a picture file as `kind`, whatever its name says, the same way.
+Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind);
+
 } // namespace quelmora::images

@@ -7,7 +7,7 @@
 namespace quelmora::import {
 namespace {
 
-// Copy words in upper case, as foldedUpper gives them.
+// Copy words in upper case, as foldedForComparison gives them.
 constexpr std::array<std::string_view, 3> copyWords{" - COPIA", " - C\xC3\x93PIA", " COPY"};
 
 struct NumberForm {

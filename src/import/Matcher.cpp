@@ -49,7 +49,7 @@ Matcher::Matcher(std::vector<ProductKeys> products)
             m_byBarcode.emplace(std::move(*gtin), i);
         if (product.reference) {
             if (const std::string_view reference = trimmed(*product.reference); !reference.empty())
-                m_byReference.emplace(foldedUpper(reference), i);
+                m_byReference.emplace(foldedForComparison(reference), i);
         }
         m_byCode.emplace(product.code, i);
     }
@@ -75,7 +75,7 @@ std::vector<Candidate> Matcher::candidatesOf(std::string_view foldedStem) const 
 }
 
 FileMatch Matcher::match(std::string_view fileName) const {
-    const std::string stem = foldedUpper(trimmed(stemOf(fileName)));
+    const std::string stem = foldedForComparison(trimmed(stemOf(fileName)));
     FileMatch result;
     result.candidates = candidatesOf(stem);
     if (result.candidates.empty()) {
@@ -112,17 +112,6 @@ std::vector<FileMatch> matchFiles(const Matcher& matcher, const std::vector<std:
         }
     }
     return matches;
-}
-
-std::vector<ProductStatus> statusesOf(const ProductKeys& product) {
-    std::vector<ProductStatus> statuses;
-    if (product.hasPicture)
-        statuses.push_back(ProductStatus::HasPicture);
-    if (product.excluded)
-        statuses.push_back(ProductStatus::Excluded);
-    if (product.offLine)
-        statuses.push_back(ProductStatus::OffLine);
-    return statuses;
 }
 
 } // namespace quelmora::import

@@ -66,14 +66,4 @@ private:
 // by the bytes of its name keeps it (the first given, among equal names) and the others are duplicates.
 std::vector<FileMatch> matchFiles(const Matcher& matcher, const std::vector<std::string>& fileNames);
 
-// What the import must tell about a matched product before it writes its picture.
-enum class ProductStatus {
-    HasPicture,
-    Excluded,
-    OffLine,
-};
-
-// The product's statuses, in the order of the enumeration; none for a product ready for a picture.
-std::vector<ProductStatus> statusesOf(const ProductKeys& product);
-
 } // namespace quelmora::import

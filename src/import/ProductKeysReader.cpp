@@ -1,6 +1,6 @@
 #include "import/ProductKeysReader.h"
 
-#include "catalog/ProductStatements.h"
+#include "catalog/PictureImportStatements.h"
 #include "catalog/Result.h"
 
 #include <charconv>

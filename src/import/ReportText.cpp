@@ -10,9 +10,21 @@ constexpr std::array<std::string_view, 5> fileKindTexts{"JPEG", "BMP", "não é 
                                                         "arquivo ilegível"};
 constexpr std::array<std::string_view, 3> matchWayTexts{"pelo código de barras", "pela referência",
                                                         "pelo código"};
-constexpr std::array<std::string_view, 4> outcomeTexts{"encontrado", "sem produto", "vários produtos",
-                                                       "duplicado"};
-constexpr std::array<std::string_view, 3> statusTexts{"já tem imagem", "excluído", "fora de linha"};
+constexpr std::array<std::string_view, rowStatusCount> rowStatusTexts{"pronto",
+                                                                      "já tem imagem",
+                                                                      "produto excluído",
+                                                                      "fora de linha",
+                                                                      "duplicado",
+                                                                      "vários produtos",
+                                                                      "sem produto",
+                                                                      "não é JPEG nem BMP",
+                                                                      "arquivo vazio",
+                                                                      "arquivo ilegível",
+                                                                      "grande demais para o servidor"};
+constexpr std::array<std::string_view, 4> actionTexts{"gravar", "substituir", "ignorar", "nenhuma"};
+constexpr std::array<std::string_view, 6> fileOutcomeTexts{
+    "não gravado", "gravado", "substituído", "ignorado", "falhou", "resultado desconhecido"};
+constexpr std::array<std::string_view, 4> undoOutcomeTexts{"restaurado", "removido", "ignorado", "falhou"};
 
 template <std::size_t N, typename Enum>
 std::string_view textOf(const std::array<std::string_view, N>& texts, Enum value) {
@@ -29,12 +41,20 @@ std::string_view reportText(MatchWay way) {
     return textOf(matchWayTexts, way);
 }
 
-std::string_view reportText(MatchOutcome outcome) {
-    return textOf(outcomeTexts, outcome);
+std::string_view reportText(RowStatus status) {
+    return textOf(rowStatusTexts, status);
 }
 
-std::string_view reportText(ProductStatus status) {
-    return textOf(statusTexts, status);
+std::string_view reportText(Action action) {
+    return textOf(actionTexts, action);
+}
+
+std::string_view reportText(FileOutcome outcome) {
+    return textOf(fileOutcomeTexts, outcome);
+}
+
+std::string_view reportText(UndoOutcome outcome) {
+    return textOf(undoOutcomeTexts, outcome);
 }
 
 } // namespace quelmora::import

@@ -39,11 +39,10 @@ void listFolder(const fs::path& folder, bool includeSubfolders, std::vector<Scan
         throw fs::filesystem_error("listing a folder", folder, error);
 }
 
-} // namespace
-
-ScanResult scanFolder(const fs::path& folder, const ScanOptions& options) {
+// Sorts the listed entries and tells the kind and size of each file.
+ScanResult sniffEntries(std::vector<ScanEntry> entries, const ScanOptions& options) {
     ScanResult result;
-    listFolder(folder, options.includeSubfolders, result.entries);
+    result.entries = std::move(entries);
     std::sort(result.entries.begin(), result.entries.end(),
               [](const ScanEntry& a, const ScanEntry& b) { return a.path.native() < b.path.native(); });
     const std::size_t total = result.entries.size();
@@ -66,6 +65,42 @@ ScanResult scanFolder(const fs::path& folder, const ScanOptions& options) {
             options.progress(done + 1, total);
     }
     return result;
+}
+
+} // namespace
+
+ScanResult scanFolder(const fs::path& folder, const ScanOptions& options) {
+    std::vector<ScanEntry> entries;
+    listFolder(folder, options.includeSubfolders, entries);
+    return sniffEntries(std::move(entries), options);
+}
+
+ScanResult scanPaths(const std::vector<fs::path>& paths, const ScanOptions& options) {
+    std::vector<ScanEntry> entries;
+    for (const fs::path& path : paths) {
+        std::error_code error;
+        const bool isFolder = fs::is_directory(path, error);
+        if (!isFolder && !error && fs::exists(path, error)) {
+            entries.push_back({.path = path, .size = 0, .kind = FileKind::NotAPicture, .systemMessage = {}});
+            continue;
+        }
+        try {
+            if (isFolder)
+                listFolder(path, options.includeSubfolders, entries);
+            else
+                entries.push_back(
+                    {.path = path,
+                     .size = 0,
+                     .kind = FileKind::Unreadable,
+                     .systemMessage = std::make_error_code(std::errc::no_such_file_or_directory).message()});
+        } catch (const fs::filesystem_error& failure) {
+            entries.push_back({.path = path,
+                               .size = 0,
+                               .kind = FileKind::Unreadable,
+                               .systemMessage = failure.code().message()});
+        }
+    }
+    return sniffEntries(std::move(entries), options);
 }
 
 } // namespace quelmora::import

@@ -37,4 +37,8 @@ struct ScanResult {
 // folder that cannot be listed at all raises std::filesystem::filesystem_error.
 ScanResult scanFolder(const std::filesystem::path& folder, const ScanOptions& options = {});
 
+// The files of `paths`, as dropped onto the window: each file itself, each folder as scanFolder lists it. A
+// path that is gone or cannot be listed is an unreadable entry.
+ScanResult scanPaths(const std::vector<std::filesystem::path>& paths, const ScanOptions& options = {});
+
 } // namespace quelmora::import

@@ -5,6 +5,8 @@
 namespace quelmora::import {
 namespace {
 
+using namespace std::string_view_literals;
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -19,18 +21,35 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-std::string foldedUpper(std::string_view text) {
-    std::string folded(text);
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-        auto byte = static_cast<unsigned char>(folded[i]);
+std::string foldedForComparison(std::string_view text) {
+    // The base letters of U+00C0..U+00FF in upper case ('\0' keeps a letter or sign that has none, such as
+    // Æ, ×, ß); the small letters are 0x20 above their capitals.
+    static constexpr std::string_view baseLetters = "AAAAAA\0CEEEEIIII\0NOOOOO\0OUUUUY\0\0"
+                                                    "AAAAAA\0CEEEEIIII\0NOOOOO\0OUUUUY\0Y"sv;
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         if (byte >= 'a' && byte <= 'z') {
-            folded[i] = static_cast<char>(byte - 'a' + 'A');
-        } else if (byte == 0xC3 && i + 1 < folded.size()) {
-            // U+00E0..U+00FE are C3 A0..C3 BE; their capitals lie 0x20 below, but for ÷ (C3 B7).
-            const auto next = static_cast<unsigned char>(folded[i + 1]);
-            if (next >= 0xA0 && next <= 0xBE && next != 0xB7)
-                folded[i + 1] = static_cast<char>(next - 0x20);
+            folded += static_cast<char>(byte - 'a' + 'A');
+        } else if (byte == 0xC3 && next >= 0x80 && next <= 0xBF) {
+            // U+00C0..U+00FF: a letter with an accent gives its base letter; the others their capital.
+            const char base = baseLetters[next - 0x80];
+            if (base != '\0') {
+                folded += base;
+            } else {
+                folded += text[i];
+                folded +=
+                    static_cast<char>(next >= 0xA0 && next != 0xB7 && next != 0xBF ? next - 0x20 : next);
+            }
             ++i;
+        } else if ((byte == 0xCC && next >= 0x80 && next <= 0xBF) ||
+                   (byte == 0xCD && next >= 0x80 && next <= 0xAF)) {
+            // U+0300..U+036F, the combining accents that names written in decomposed form carry: dropped.
+            ++i;
+        } else {
+            folded += text[i];
         }
     }
     return folded;

@@ -63,6 +63,10 @@ const MatchCase matchCases[] = {
     {" Sab-250 .jpeg", Matched, {{101, Reference}}},
     {"CON-300.bmp", Matched, {{103, Reference}}},
     {"\xC3\xA1gua-100.jpg", Matched, {{112, Reference}}}, // água-100
+    {"AGUA-100.jpg", Matched, {{112, Reference}}},        // accents count as little as the server's collation
+    {"Agu\xC3\xA3-100.jpg", Matched, {{112, Reference}}}, // Aguã-100
+    {"A\xCC\x81GUA-100.jpg", Matched, {{112, Reference}}}, // Á written as A and a combining accent
+    {"\xC3\x86GUA-100.jpg", NoProduct, {}},                // Æ is a letter of its own
     {"110.jpg", Matched, {{110, Code}}},
     {"000110.jpg", Matched, {{110, Code}}},
     {"110", Matched, {{110, Code}}},
@@ -121,23 +125,6 @@ TEST(Matcher, EqualNamesInDifferentFoldersKeepTheFirstGiven) {
     EXPECT_EQ(matches[0].outcome, Matched);
     EXPECT_EQ(matches[1].outcome, Duplicate);
     EXPECT_EQ(matches[1].keptFile, 0u);
-}
-
-TEST(Matcher, TellsAMatchedProductsPictureExclusionAndLine) {
-    const Matcher matcher(catalogue());
-    const auto statusesOfFile = [&](const char* name) {
-        const FileMatch match = matcher.match(name);
-        EXPECT_EQ(match.outcome, Matched) << name;
-        return statusesOf(matcher.products()[match.candidates.front().product]);
-    };
-    using enum ProductStatus;
-    EXPECT_EQ(statusesOfFile("SAB-250.jpg"), std::vector{HasPicture});
-    EXPECT_EQ(statusesOfFile("EXC-A.jpg"), std::vector{Excluded});
-    EXPECT_EQ(statusesOfFile("FDL-A.jpg"), std::vector{OffLine});
-    EXPECT_EQ(statusesOfFile("110.jpg"), std::vector<ProductStatus>{});
-    ProductKeys everything = product(1, std::nullopt, std::nullopt);
-    everything.hasPicture = everything.excluded = everything.offLine = true;
-    EXPECT_EQ(statusesOf(everything), (std::vector{HasPicture, Excluded, OffLine}));
 }
 
 } // namespace

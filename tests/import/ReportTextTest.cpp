@@ -21,12 +21,17 @@ const TextCase textCases[] = {
     {reportText(MatchWay::Barcode), "pelo código de barras"},
     {reportText(MatchWay::Reference), "pela referência"},
     {reportText(MatchWay::Code), "pelo código"},
-    {reportText(MatchOutcome::NoProduct), "sem produto"},
-    {reportText(MatchOutcome::SeveralProducts), "vários produtos"},
-    {reportText(MatchOutcome::Duplicate), "duplicado"},
-    {reportText(ProductStatus::HasPicture), "já tem imagem"},
-    {reportText(ProductStatus::Excluded), "excluído"},
-    {reportText(ProductStatus::OffLine), "fora de linha"},
+    {reportText(RowStatus::Ready), "pronto"},
+    {reportText(RowStatus::HasPicture), "já tem imagem"},
+    {reportText(RowStatus::Excluded), "produto excluído"},
+    {reportText(RowStatus::NoProduct), "sem produto"},
+    {reportText(RowStatus::TooLarge), "grande demais para o servidor"},
+    {reportText(Action::Replace), "substituir"},
+    {reportText(Action::None), "nenhuma"},
+    {reportText(FileOutcome::NotWritten), "não gravado"},
+    {reportText(FileOutcome::Unknown), "resultado desconhecido"},
+    {reportText(UndoOutcome::Removed), "removido"},
+    {reportText(UndoOutcome::Failed), "falhou"},
 };
 
 TEST(ReportText, NamesEachOutcomeWayAndStatusInTheReportsWords) {
