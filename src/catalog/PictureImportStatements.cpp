@@ -45,6 +45,10 @@ Statement pictureRowStateForUpdate(std::uint64_t row) {
             "where codigo=" + std::to_string(row), "for update"};
 }
 
+Statement pictureDigestsOf(int code) {
+    return {"select codigo,sha2(foto,256) from fotoproduto", "where codprod=" + std::to_string(code)};
+}
+
 Statement updatePictureText() {
     return {"update fotoproduto set foto=? where codigo=?"};
 }

@@ -35,6 +35,9 @@ Statement firstPictureRowForUpdate(int code);
 // NULL.
 Statement pictureRowStateForUpdate(std::uint64_t row);
 
+// The digests of the product's picture rows: codigo, sha2(foto,256).
+Statement pictureDigestsOf(int code);
+
 // Prepared, with markers: foto, codigo.
 Statement updatePictureText();
 // Prepared, with markers: codprod, foto.

@@ -24,6 +24,32 @@ ReportSummary summarize(const Plan& plan, const RunResult& result);
 // The summary in one line of Brazilian Portuguese: "12 gravadas, 3 substituídas, 40 ignoradas, 1 com falha".
 std::string summaryText(const ReportSummary& summary);
 
+// What the preview and the report add to a file's status: the products a name found, the file that keeps a
+// duplicate's product, the sizes of a file too large, the system's word on an unreadable one.
+std::string statusNote(const Plan& plan, const PlanRow& row);
+
+// How the file found its product: the way, and the copy suffix when one was taken off; empty for none.
+std::string matchText(const PlanRow& row);
+
+// The report's columns, in order. Undo reads them back by these names.
+namespace reportColumn {
+inline constexpr std::string_view file = "arquivo";
+inline constexpr std::string_view product = "produto";
+inline constexpr std::string_view description = "descricao";
+inline constexpr std::string_view match = "correspondencia";
+inline constexpr std::string_view status = "situacao";
+inline constexpr std::string_view action = "acao";
+inline constexpr std::string_view outcome = "resultado";
+inline constexpr std::string_view message = "mensagem";
+inline constexpr std::string_view pictureRow = "linha_foto";
+inline constexpr std::string_view previous = "anterior";
+inline constexpr std::string_view keptFile = "arquivo_anterior";
+inline constexpr std::string_view digest = "sha256";
+} // namespace reportColumn
+
+// How the report writes what a picture row held before: "sem linha", "nulo", "vazio", "guardada".
+std::string_view previousText(PreviousPicture previous);
+
 // The report as CSV: UTF-8, a header row, one line per file of the plan, with what undo needs to put the
 // catalogue back. The window's "Salvar relatório" and the command line write this same text.
 std::string reportCsv(const Plan& plan, const RunResult& result);

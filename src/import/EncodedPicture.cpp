@@ -1,0 +1,63 @@
+#include "import/EncodedPicture.h"
+
+#include "images/Base64.h"
+#include "images/ImageText.h"
+#include "images/PictureFile.h"
+
+#include <QCryptographicHash>
+#include <exception>
+#include <system_error>
+
+namespace quelmora::import {
+
+std::string digestOf(std::string_view text) {
+    return QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+std::uint64_t encodingMemory(std::uint64_t size) {
+    return size + images::encodedLength(size);
+}
+
+std::string tooLargeText(std::uint64_t fileSize, std::uint64_t packetLimit) {
+    return "o arquivo tem " + std::to_string(fileSize) + " bytes, que em texto ocupam " +
+           std::to_string(images::encodedLength(fileSize)) + " bytes, e o servidor aceita no máximo " +
+           std::to_string(packetLimit) + " bytes (max_allowed_packet)";
+}
+
+EncodedPicture encodePictureFile(const ScanEntry& file, std::uint64_t packetLimit) {
+    EncodedPicture encoded;
+    const SniffResult sniff = sniffPicture(file.path);
+    if (sniff.kind == FileKind::Unreadable) {
+        encoded.error = "o arquivo sumiu ou não pode mais ser lido: " + sniff.systemMessage;
+        return encoded;
+    }
+    if (sniff.kind != FileKind::Jpeg && sniff.kind != FileKind::Bmp) {
+        encoded.error = "o arquivo mudou desde a prévia: não é mais JPEG nem BMP";
+        return encoded;
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file.path, error);
+    if (error) {
+        encoded.error = "o arquivo sumiu ou não pode mais ser lido: " + error.message();
+        return encoded;
+    }
+    if (images::encodedLength(size) > packetLimit) {
+        encoded.error = tooLargeText(size, packetLimit);
+        return encoded;
+    }
+    try {
+        const images::PictureKind kind =
+            sniff.kind == FileKind::Jpeg ? images::PictureKind::Jpeg : images::PictureKind::Bitmap;
+        encoded.text = images::Base64FromGraphic(images::loadPictureFile(file.path, kind));
+    } catch (const std::exception& failure) {
+        encoded.error = failure.what();
+        return encoded;
+    }
+    encoded.digest = digestOf(encoded.text);
+    return encoded;
+}
+
+} // namespace quelmora::import

@@ -1,0 +1,122 @@
+#include "import/ImportReport.h"
+
+#include "import/Csv.h"
+#include "import/EncodedPicture.h"
+#include "import/ReportText.h"
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+namespace quelmora::import {
+namespace {
+
+constexpr std::array<std::string_view, 4> previousTexts{"sem linha", "nulo", "vazio", "guardada"};
+
+std::string joinedCodes(const std::vector<Candidate>& candidates) {
+    std::string codes;
+    for (const Candidate& candidate : candidates)
+        codes += (codes.empty() ? "" : ", ") + std::to_string(candidate.code);
+    return codes;
+}
+
+} // namespace
+
+std::string_view previousText(PreviousPicture previous) {
+    return previousTexts.at(static_cast<std::size_t>(previous));
+}
+
+std::string statusNote(const Plan& plan, const PlanRow& row) {
+    switch (row.status) {
+    case RowStatus::SeveralProducts:
+        return "produtos " + joinedCodes(row.match.candidates);
+    case RowStatus::Duplicate:
+        return "o produto fica com " + plan.rows.at(row.match.keptFile).file.path.filename().string();
+    case RowStatus::TooLarge:
+        return tooLargeText(row.file.size, plan.packetLimit);
+    case RowStatus::Unreadable:
+        return row.file.systemMessage;
+    default:
+        return {};
+    }
+}
+
+std::string matchText(const PlanRow& row) {
+    if (row.match.candidates.empty())
+        return {};
+    std::string text(reportText(row.match.candidates.front().way));
+    if (row.match.throughCopySuffix)
+        text += " (" + std::string(throughCopySuffixText) + ")";
+    return text;
+}
+
+ReportSummary summarize(const Plan& plan, const RunResult& result) {
+    ReportSummary summary;
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const Action action = plan.actionOf(plan.rows[i]);
+        switch (result.files.at(i).outcome) {
+        case FileOutcome::Stored:
+            ++summary.stored;
+            break;
+        case FileOutcome::Replaced:
+            ++summary.replaced;
+            break;
+        case FileOutcome::Skipped:
+            ++summary.skipped;
+            break;
+        case FileOutcome::Failed:
+        case FileOutcome::Unknown:
+            ++summary.failed;
+            break;
+        case FileOutcome::NotWritten:
+            ++(action == Action::Store || action == Action::Replace ? summary.notDone : summary.skipped);
+            break;
+        }
+    }
+    return summary;
+}
+
+std::string summaryText(const ReportSummary& summary) {
+    std::string text = std::to_string(summary.stored) + " gravadas, " + std::to_string(summary.replaced) +
+                       " substituídas, " + std::to_string(summary.skipped) + " ignoradas, " +
+                       std::to_string(summary.failed) + " com falha";
+    if (summary.notDone > 0)
+        text += ", " + std::to_string(summary.notDone) + " não chegaram a ser gravadas";
+    return text;
+}
+
+std::string reportCsv(const Plan& plan, const RunResult& result) {
+    using namespace reportColumn;
+    std::string csv =
+        csvLine({std::string(file), std::string(product), std::string(description), std::string(match),
+                 std::string(status), std::string(action), std::string(outcome), std::string(message),
+                 std::string(pictureRow), std::string(previous), std::string(keptFile), std::string(digest)});
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const PlanRow& row = plan.rows[i];
+        const FileResult& written = result.files.at(i);
+        const ProductKeys* found = plan.productOf(row);
+        const bool wrote = written.outcome == FileOutcome::Stored || written.outcome == FileOutcome::Replaced;
+        std::string note = written.message.empty() ? statusNote(plan, row) : written.message;
+        csv += csvLine({row.file.path.string(), found ? std::to_string(found->code) : std::string(),
+                        std::string(plan.descriptionOf(row)), matchText(row),
+                        std::string(reportText(row.status)), std::string(reportText(plan.actionOf(row))),
+                        std::string(reportText(written.outcome)), std::move(note),
+                        wrote ? std::to_string(written.pictureRow) : std::string(),
+                        wrote ? std::string(previousText(written.previous)) : std::string(),
+                        written.keptFile.string(), wrote ? written.digest : std::string()});
+    }
+    return csv;
+}
+
+void writeReportCsv(const std::filesystem::path& file, const Plan& plan, const RunResult& result) {
+    const std::string csv = reportCsv(plan, result);
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+    stream.close();
+    if (!stream)
+        throw std::system_error(errno ? errno : EIO, std::generic_category(),
+                                "não foi possível gravar o relatório " + file.string());
+}
+
+} // namespace quelmora::import
