@@ -1,0 +1,64 @@
+#pragma once
+
+#include "seed/Ean13.h"
+#include "seed/Fixture.h"
+#include "seed/SamplePictures.h"
+
+#include <QImage>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace quelmora::test {
+
+// A folder of picture files the import tests make, removed with the test.
+class ImportFolder {
+public:
+    ImportFolder() {
+        char pattern[] = "/tmp/quelmora-import-XXXXXX";
+        m_path = ::mkdtemp(pattern);
+    }
+    ~ImportFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ImportFolder(const ImportFolder&) = delete;
+    ImportFolder& operator=(const ImportFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    // A small photo; `shade` makes each file's picture different from the others.
+    std::filesystem::path addJpeg(const std::string& name, int shade) {
+        return addBytes(name, seed::encodeJpeg(picture(shade), 90));
+    }
+    std::filesystem::path addBmp(const std::string& name, int shade) {
+        return addBytes(name, seed::encodeBmp(picture(shade)));
+    }
+    std::filesystem::path addText(const std::string& name, const std::string& text) {
+        return addBytes(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    std::filesystem::path addBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const std::filesystem::path file = m_path / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+
+private:
+    static QImage picture(int shade) {
+        QImage image(48, 32, QImage::Format_RGB32);
+        image.fill(QColor(shade % 256, (shade * 7) % 256, (shade * 13) % 256));
+        return image;
+    }
+
+    std::filesystem::path m_path;
+};
+
+// The barcode the fixture catalogue gives product `code`.
+inline std::string fixtureBarcode(int code) {
+    return seed::makeEan13(1234, code);
+}
+
+} // namespace quelmora::test

@@ -1,0 +1,301 @@
+#include "import/ImportRun.h"
+
+#include "catalog/Connection.h"
+#include "catalog/ScopeGuard.h"
+#include "images/ImageText.h"
+#include "images/PictureFile.h"
+#include "import/ImportFolder.h"
+#include "import/ImportReport.h"
+#include "import/Plan.h"
+#include "import/ReportText.h"
+#include "import/UndoImport.h"
+#include "seed/SeedConnection.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace quelmora;
+using namespace quelmora::import;
+using quelmora::catalog::testing::ScopeGuard;
+using quelmora::test::fixtureBarcode;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fixture = seed::fixture;
+
+// Every picture row of the catalogue: its number, product and a digest of its text ("NULL" for none).
+std::string pictureRows(seed::SeedConnection& db) {
+    return db.scalar("select group_concat(concat_ws(':',codigo,codprod,ifnull(sha2(foto,256),'NULL')) "
+                     "order by codigo separator ' ') from beleza.fotoproduto");
+}
+
+std::string firstPictureText(seed::SeedConnection& db, int code) {
+    return db.scalar("select foto from beleza.fotoproduto where codprod=" + std::to_string(code) +
+                     " order by codigo limit 1");
+}
+
+// What "Buscar Imagem" stores for the same file.
+std::string detailsPageText(const fs::path& file) {
+    return images::Base64FromGraphic(images::loadPictureFile(file));
+}
+
+class ImportRun : public ::testing::Test {
+protected:
+    ImportRun() { seed::loadFixture(m_admin); }
+    ~ImportRun() override { seed::loadFixture(m_admin); }
+
+    Plan planOfFolder() {
+        catalog::Connection connection;
+        return makePlan(connection, scanFolder(m_folder.path()).entries);
+    }
+
+    PlanRow& rowNamed(Plan& plan, const std::string& name) {
+        for (PlanRow& row : plan.rows)
+            if (row.file.path.filename() == name)
+                return row;
+        throw std::runtime_error("no row for " + name);
+    }
+
+    RunResult run(const Plan& plan, std::function<void(const RunProgress&)> progress = {},
+                  std::stop_token cancel = {}) {
+        return runImport(catalog::ConnectionSettings{}, plan,
+                         {.keptFolder = m_folder.path() / "anteriores",
+                          .progress = std::move(progress),
+                          .cancel = cancel});
+    }
+
+    const FileResult& resultOf(const Plan& plan, const RunResult& result, const std::string& name) {
+        for (std::size_t i = 0; i < plan.rows.size(); ++i)
+            if (plan.rows[i].file.path.filename() == name)
+                return result.files.at(i);
+        throw std::runtime_error("no result for " + name);
+    }
+
+    static void runServerScript(const std::string& command) {
+        const std::string line = std::string(std::getenv("QUELMORA_SOURCE_DIR")) + "/scripts/dbserver " +
+                                 command + " '" + std::getenv("QUELMORA_TEST_DATABASE") + "' >/dev/null";
+        if (std::system(line.c_str()) != 0)
+            throw std::runtime_error("the private server did not " + command);
+    }
+
+    seed::SeedConnection m_admin;
+    test::ImportFolder m_folder;
+};
+
+struct PlanCase {
+    std::string fileName;
+    RowStatus status;
+    int product; // 0: none
+    Action action;
+};
+
+TEST_F(ImportRun, PlansEachFileByItsContentAndNameAgainstTheCatalogue) {
+    // Product 109's reference is made product 104's barcode: that name finds both.
+    m_admin.execute("update beleza.cadprod set Referencia='" + fixtureBarcode(104) + "' where codprod=109");
+    std::string badCheckDigit = fixtureBarcode(fixture::conditionerNoPicture);
+    badCheckDigit.back() = badCheckDigit.back() == '9' ? '0' : static_cast<char>(badCheckDigit.back() + 1);
+    const std::vector<PlanCase> cases{
+        {fixtureBarcode(fixture::conditionerNoPicture) + ".jpg", RowStatus::Ready, 103, Action::Store},
+        {"0" + fixtureBarcode(fixture::micellarWater) + ".JPG", RowStatus::Ready, 108, Action::Store},
+        {"sha-400.bmp", RowStatus::HasPicture, 102, Action::Skip},
+        {"105.jpg", RowStatus::Ready, 105, Action::Store},     // an empty foto is no picture
+        {"106 (2).jpg", RowStatus::Ready, 106, Action::Store}, // a NULL foto is none either
+        {"agu_100 - Copia.jpg", RowStatus::Duplicate, 108, Action::None},
+        {badCheckDigit + ".jpg", RowStatus::NoProduct, 0, Action::None},
+        {"IMG_20200810_111707.jpg", RowStatus::NoProduct, 0, Action::None},
+        {fixtureBarcode(104) + ".jpg", RowStatus::SeveralProducts, 0, Action::None},
+        {"EXC-NSS.jpg", RowStatus::Excluded, 111, Action::Skip},
+        {"exc-sns.jpg", RowStatus::OffLine, 110, Action::Skip},
+        {"101.jpg", RowStatus::NotAPicture, 0, Action::None}, // text: it takes no product from a picture
+        {"101.bmp", RowStatus::HasPicture, 101, Action::Skip},
+        {"vazio.jpg", RowStatus::Empty, 0, Action::None},
+        {"sumiu.jpg", RowStatus::Unreadable, 0, Action::None},
+    };
+    int shade = 0;
+    for (const PlanCase& c : cases) {
+        if (c.status == RowStatus::NotAPicture)
+            m_folder.addText(c.fileName, "notas do fotógrafo");
+        else if (c.status == RowStatus::Empty)
+            m_folder.addText(c.fileName, "");
+        else if (c.status == RowStatus::Unreadable)
+            fs::create_symlink(m_folder.path() / "apagado.jpg", m_folder.path() / c.fileName);
+        else if (c.fileName.ends_with(".bmp"))
+            m_folder.addBmp(c.fileName, ++shade);
+        else
+            m_folder.addJpeg(c.fileName, ++shade);
+    }
+    Plan plan = planOfFolder();
+    ASSERT_EQ(plan.rows.size(), cases.size());
+    for (const PlanCase& c : cases) {
+        const PlanRow& row = rowNamed(plan, c.fileName);
+        EXPECT_EQ(reportText(row.status), reportText(c.status)) << c.fileName;
+        const ProductKeys* product = plan.productOf(row);
+        EXPECT_EQ(product ? product->code : 0, c.product) << c.fileName;
+        EXPECT_EQ(reportText(plan.actionOf(row)), reportText(c.action)) << c.fileName;
+    }
+    EXPECT_EQ(statusNote(plan, rowNamed(plan, fixtureBarcode(104) + ".jpg")), "produtos 104, 109");
+    EXPECT_EQ(plan.descriptionOf(rowNamed(plan, "sha-400.bmp")), "SHAMPOO ANTICASPA 400ML");
+    EXPECT_EQ(countByStatus(plan)[static_cast<std::size_t>(RowStatus::Ready)], 4u);
+
+    // The choice for all, and a file's own choice over it.
+    plan.replaceExisting = true;
+    EXPECT_EQ(plan.actionOf(rowNamed(plan, "sha-400.bmp")), Action::Replace);
+    rowNamed(plan, "sha-400.bmp").replace = false;
+    EXPECT_EQ(plan.actionOf(rowNamed(plan, "sha-400.bmp")), Action::Skip);
+    rowNamed(plan, "105.jpg").ticked = false;
+    EXPECT_EQ(plan.actionOf(rowNamed(plan, "105.jpg")), Action::Skip);
+}
+
+TEST_F(ImportRun, AFileTooLargeForTheServersPacketLimitIsRefusedBeforeItIsRead) {
+    const std::string limit = m_admin.scalar("select @@global.max_allowed_packet");
+    m_admin.execute("set global max_allowed_packet=65536");
+    const ScopeGuard restore([&] { m_admin.execute("set global max_allowed_packet=" + limit); });
+    std::vector<std::uint8_t> large(60000, 0);
+    large[0] = 0xFF; // a JPEG by its first bytes
+    large[1] = 0xD8;
+    large[2] = 0xFF;
+    m_folder.addBytes("103.jpg", large);
+    m_folder.addJpeg("103 (2).jpg", 1);
+    const Plan plan = planOfFolder();
+    ASSERT_EQ(plan.rows.size(), 2u);
+    EXPECT_EQ(plan.rows[0].file.path.filename(), "103 (2).jpg");
+    EXPECT_EQ(plan.rows[0].status, RowStatus::Ready)
+        << "a file too large takes no product from one that fits";
+    EXPECT_EQ(plan.rows[1].status, RowStatus::TooLarge);
+    EXPECT_EQ(statusNote(plan, plan.rows[1]),
+              "o arquivo tem 60000 bytes, que em texto ocupam 82104 bytes, e o "
+              "servidor aceita no máximo 65536 bytes (max_allowed_packet)");
+}
+
+TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack) {
+    const std::string before = pictureRows(m_admin);
+    const fs::path inserted = m_folder.addJpeg("103.jpg", 1);
+    const fs::path filled = m_folder.addBmp("105.bmp", 2);
+    const fs::path nullFilled = m_folder.addJpeg("106.jpg", 3);
+    const fs::path replacing = m_folder.addJpeg("SHA-400.jpg", 4);
+    m_folder.addJpeg("101.jpg", 5); // has a picture and stays with it
+    Plan plan = planOfFolder();
+    plan.replaceExisting = true;
+    rowNamed(plan, "101.jpg").replace = false;
+    const std::string shampooBefore = firstPictureText(m_admin, fixture::shampooTwoPictures);
+    const std::string soapBefore = firstPictureText(m_admin, fixture::soapJpeg);
+
+    const RunResult result = run(plan);
+    EXPECT_EQ(result.stopMessage, "");
+    for (const auto& [file, code] : std::vector<std::pair<fs::path, int>>{
+             {inserted, 103}, {filled, 105}, {nullFilled, 106}, {replacing, 102}})
+        EXPECT_EQ(firstPictureText(m_admin, code), detailsPageText(file)) << file;
+    EXPECT_EQ(firstPictureText(m_admin, fixture::soapJpeg), soapBefore);
+    EXPECT_EQ(m_admin.scalar("select count(*) from beleza.fotoproduto where codprod in (102,105,106)"), "4")
+        << "rows that existed are written over, none added";
+    EXPECT_EQ(resultOf(plan, result, "103.jpg").outcome, FileOutcome::Stored);
+    EXPECT_EQ(resultOf(plan, result, "105.bmp").previous, PreviousPicture::Empty);
+    EXPECT_EQ(resultOf(plan, result, "106.jpg").previous, PreviousPicture::Null);
+    const FileResult& replaced = resultOf(plan, result, "SHA-400.jpg");
+    ASSERT_EQ(replaced.outcome, FileOutcome::Replaced);
+    EXPECT_EQ(replaced.keptFile.filename(), "102.jpg");
+    EXPECT_EQ(images::Base64FromGraphic(images::loadPictureFile(replaced.keptFile)), shampooBefore);
+    EXPECT_EQ(resultOf(plan, result, "101.jpg").outcome, FileOutcome::NotWritten);
+    const ReportSummary summary = summarize(plan, result);
+    EXPECT_EQ(summaryText(summary), "3 gravadas, 1 substituídas, 1 ignoradas, 0 com falha");
+
+    const fs::path report = m_folder.path() / "relatório.csv";
+    writeReportCsv(report, plan, result);
+    catalog::Connection connection;
+    const std::vector<UndoResult> undone = undoImport(connection, report);
+    ASSERT_EQ(undone.size(), 4u);
+    for (const UndoResult& undo : undone)
+        EXPECT_EQ(undo.outcome, undo.code == 103 ? UndoOutcome::Removed : UndoOutcome::Restored) << undo.file;
+    EXPECT_EQ(pictureRows(m_admin), before) << "every row as it was, NULL and empty text included";
+}
+
+TEST_F(ImportRun, UndoLeavesAPictureChangedSinceTheImport) {
+    m_folder.addJpeg("103.jpg", 1);
+    m_folder.addJpeg("108.jpg", 2);
+    const Plan plan = planOfFolder();
+    const RunResult result = run(plan);
+    const fs::path report = m_folder.path() / "relatorio.csv";
+    writeReportCsv(report, plan, result);
+    m_admin.execute("update beleza.fotoproduto set foto='outra' where codprod=108");
+
+    catalog::Connection connection;
+    const std::vector<UndoResult> undone = undoImport(connection, report);
+    ASSERT_EQ(undone.size(), 2u);
+    EXPECT_EQ(undone[0].outcome, UndoOutcome::Removed);
+    EXPECT_EQ(undone[1].outcome, UndoOutcome::Skipped);
+    EXPECT_EQ(undone[1].message, "a imagem foi alterada depois da importação; ela foi mantida");
+    EXPECT_EQ(firstPictureText(m_admin, 108), "outra");
+    EXPECT_EQ(m_admin.scalar("select count(*) from beleza.fotoproduto where codprod=103"), "0");
+}
+
+TEST_F(ImportRun, AProductChangedBetweenThePreviewAndItsWritingIsLeftAsItIs) {
+    m_folder.addJpeg("103.jpg", 1);
+    m_folder.addJpeg("COL-100.jpg", 2);
+    m_folder.addJpeg("108.jpg", 3);
+    m_folder.addJpeg("MAS-PA.jpg", 4);
+    const fs::path vanished = m_folder.addJpeg("109.jpg", 5);
+    Plan plan = planOfFolder();
+    plan.replaceExisting = true;
+    m_admin.execute("delete from beleza.cadprod where codprod=103");
+    m_admin.execute("update beleza.cadprod set Referencia='COL-200' where codprod=106");
+    m_admin.execute("insert into beleza.fotoproduto (codprod,foto) values (108,'chegou antes')");
+    fs::remove(vanished);
+
+    const RunResult result = run(plan);
+    EXPECT_EQ(resultOf(plan, result, "103.jpg").message, "o produto não existe mais");
+    EXPECT_EQ(resultOf(plan, result, "COL-100.jpg").message,
+              "o produto mudou desde a prévia: o nome do arquivo não o encontra mais");
+    EXPECT_EQ(resultOf(plan, result, "108.jpg").message,
+              "o produto ganhou uma imagem depois da prévia; ela foi mantida");
+    EXPECT_EQ(resultOf(plan, result, "109.jpg").outcome, FileOutcome::Failed);
+    EXPECT_TRUE(resultOf(plan, result, "109.jpg").message.starts_with("o arquivo sumiu"))
+        << "the run goes on";
+    EXPECT_EQ(resultOf(plan, result, "MAS-PA.jpg").outcome, FileOutcome::Replaced);
+    EXPECT_EQ(m_admin.scalar("select count(*) from beleza.fotoproduto where codprod in (103,109)"), "0");
+    EXPECT_EQ(m_admin.scalar("select foto from beleza.fotoproduto where codprod=106"), "");
+    EXPECT_EQ(firstPictureText(m_admin, 108), "chegou antes");
+}
+
+TEST_F(ImportRun, CancelStopsAfterTheFileUnderWay) {
+    for (const int code : {103, 108, 109})
+        m_folder.addJpeg(std::to_string(code) + ".jpg", code);
+    const Plan plan = planOfFolder();
+    std::stop_source cancel;
+    const RunResult result = run(
+        plan, [&](const RunProgress&) { cancel.request_stop(); }, cancel.get_token());
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(resultOf(plan, result, "103.jpg").outcome, FileOutcome::Stored);
+    EXPECT_EQ(resultOf(plan, result, "108.jpg").message, "a importação foi cancelada antes deste arquivo");
+    EXPECT_EQ(
+        m_admin.scalar("select group_concat(codprod) from beleza.fotoproduto where codprod in (103,108,109)"),
+        "103");
+}
+
+TEST_F(ImportRun, AServerLostMidRunStopsItAndTheReportSaysExactlyWhatWasStored) {
+    for (const int code : {103, 108, 109})
+        m_folder.addJpeg(std::to_string(code) + ".jpg", code);
+    const Plan plan = planOfFolder();
+    bool stopped = false;
+    const RunResult result = run(plan, [&](const RunProgress&) {
+        if (!std::exchange(stopped, true))
+            runServerScript("stop");
+    });
+    runServerScript("start");
+    m_admin.reconnect();
+    EXPECT_TRUE(result.stopMessage.starts_with("A conexão com o servidor caiu")) << result.stopMessage;
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const int code = plan.productOf(plan.rows[i])->code;
+        const bool stored =
+            !m_admin.scalar("select codigo from beleza.fotoproduto where codprod=" + std::to_string(code))
+                 .empty();
+        EXPECT_EQ(result.files[i].outcome == FileOutcome::Stored, stored) << code;
+        if (result.files[i].outcome == FileOutcome::NotWritten) {
+            EXPECT_FALSE(result.files[i].message.empty()) << code;
+        }
+    }
+    EXPECT_EQ(result.files[0].outcome, FileOutcome::Stored);
+    EXPECT_EQ(summarize(plan, result).notDone, 2u);
+}
+
+} // namespace
