@@ -1,0 +1,128 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
+
+namespace quelmora::cli {
+namespace {
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view valueName; // empty for an option without a value
+};
+
+constexpr std::array<OptionSpec, 8> optionSpecs{{
+    {"--import", "PASTA"},
+    {"--undo-import", "RELATÓRIO"},
+    {"--report", "ARQUIVO"},
+    {"--recursive", ""},
+    {"--replace", ""},
+    {"--dry-run", ""},
+    {"--help", ""},
+    {"-h", ""},
+}};
+
+// The options that only --import takes.
+constexpr std::array<std::string_view, 4> importOnlyOptions{"--recursive", "--replace", "--dry-run",
+                                                            "--report"};
+
+const OptionSpec* specOf(std::string_view argument) {
+    const auto found = std::find_if(optionSpecs.begin(), optionSpecs.end(),
+                                    [argument](const OptionSpec& spec) { return spec.name == argument; });
+    return found == optionSpecs.end() ? nullptr : &*found;
+}
+
+ParsedCommandLine failure(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
+
+} // namespace
+
+bool asksForCommandLine(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const std::string& argument) { return specOf(argument) != nullptr; });
+}
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    if (std::any_of(arguments.begin(), arguments.end(),
+                    [](const std::string& argument) { return argument == "--help" || argument == "-h"; }))
+        return {HelpArguments{}, {}};
+
+    std::map<std::string_view, std::string> given; // option name → its value, empty for a flag
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const OptionSpec* spec = specOf(argument);
+        if (!spec)
+            return failure(argument.starts_with("-") ? "opção desconhecida: " + argument
+                                                     : "argumento inesperado: " + argument);
+        if (given.contains(spec->name))
+            return failure(argument + " foi dada mais de uma vez");
+        std::string value;
+        if (!spec->valueName.empty()) {
+            if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1].starts_with("--"))
+                return failure(argument + " precisa de " + std::string(spec->valueName));
+            value = arguments[++i];
+        }
+        given.emplace(spec->name, std::move(value));
+    }
+
+    const bool import = given.contains("--import");
+    const bool undo = given.contains("--undo-import");
+    if (import && undo)
+        return failure("use --import ou --undo-import, não os dois");
+    if (undo) {
+        for (std::string_view option : importOnlyOptions)
+            if (given.contains(option))
+                return failure(std::string(option) + " só vale com --import");
+        return {UndoArguments{given.at("--undo-import")}, {}};
+    }
+    if (!import)
+        return failure("falta --import PASTA ou --undo-import RELATÓRIO");
+
+    ImportArguments command{.folder = given.at("--import"),
+                            .recursive = given.contains("--recursive"),
+                            .replace = given.contains("--replace"),
+                            .dryRun = given.contains("--dry-run"),
+                            .report = std::nullopt};
+    if (given.contains("--report"))
+        command.report = given.at("--report");
+    return {command, {}};
+}
+
+std::string helpText() {
+    return R"(Uso:
+  quelmora                     abre a janela
+  quelmora --import PASTA [--recursive] [--replace] [--dry-run] [--report ARQUIVO.csv]
+  quelmora --undo-import RELATÓRIO.csv
+  quelmora --help
+
+--import PASTA       grava as imagens JPEG e BMP da pasta nos produtos cujo código de barras,
+                     referência ou código é o nome do arquivo
+  --recursive        inclui as subpastas
+  --replace          substitui a imagem dos produtos que já têm uma (a anterior é guardada)
+  --dry-run          mostra o que seria feito e não grava nada no banco
+  --report ARQ.csv   grava o relatório nesse arquivo, e as imagens substituídas em ARQ-anteriores/;
+                     sem ele, o relatório vai para ~/.local/share/Quelmora/importacoes/DATA-HORA/
+                     (ou $XDG_DATA_HOME/Quelmora/...)
+--undo-import REL.csv
+                     desfaz a importação do relatório: restaura as imagens substituídas e remove
+                     as gravadas, salvo as que mudaram desde então
+--help               mostra este texto
+
+O servidor é o de sys.txt, na pasta do programa ou em /etc/quelmora/sys.txt, como na janela;
+a senha e o socket vêm do grupo [quelmora] dos arquivos de opções do MySQL.
+Ctrl+C interrompe a importação depois do arquivo em curso; o relatório é gravado assim mesmo.
+
+Códigos de saída:
+  0  todos os arquivos a gravar foram gravados (--dry-run: há o que gravar); desfazer: tudo restaurado
+  1  algum arquivo falhou ou foi ignorado ao gravar, ou a execução parou antes do fim
+     (servidor perdido, Ctrl+C); desfazer: algum produto ignorado ou com falha
+  2  nada a gravar
+  3  sem conexão com o servidor, ou sys.txt não encontrado
+  4  argumentos inválidos: opção desconhecida, pasta ou relatório ausente ou ilegível
+)";
+}
+
+} // namespace quelmora::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quelmora::cli {
+
+// quelmora --import FOLDER [--recursive] [--replace] [--dry-run] [--report FILE.csv]
+struct ImportArguments {
+    std::filesystem::path folder;
+    bool recursive = false;
+    bool replace = false;
+    bool dryRun = false;
+    std::optional<std::filesystem::path> report;
+
+    bool operator==(const ImportArguments&) const = default;
+};
+
+// quelmora --undo-import REPORT.csv
+struct UndoArguments {
+    std::filesystem::path report;
+
+    bool operator==(const UndoArguments&) const = default;
+};
+
+// quelmora --help
+struct HelpArguments {
+    bool operator==(const HelpArguments&) const = default;
+};
+
+using Command = std::variant<ImportArguments, UndoArguments, HelpArguments>;
+
+struct ParsedCommandLine {
+    std::optional<Command> command;
+    std::string error; // what is wrong with the arguments, in Portuguese, when there is no command
+};
+
+// Whether the arguments (without the program's name) ask for a command line mode rather than the window: one
+// of them is an option of those modes.
+bool asksForCommandLine(const std::vector<std::string>& arguments);
+
+// The command the arguments (without the program's name) give. --help wins over everything else; otherwise
+// exactly one of --import and --undo-import, each option at most once, and nothing the command does not take.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// What --help prints: the modes, their options and the exit codes.
+std::string helpText();
+
+} // namespace quelmora::cli

@@ -1,0 +1,167 @@
+#include "cli/ImportCommand.h"
+
+#include "catalog/DatabaseError.h"
+#include "cli/ProgressPrinter.h"
+#include "cli/ReportPlace.h"
+#include "cli/ServerConnection.h"
+#include "import/ImportReport.h"
+#include "import/ReportText.h"
+#include "import/Scan.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <system_error>
+
+namespace quelmora::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using import::Action;
+
+bool isWritten(Action action) {
+    return action == Action::Store || action == Action::Replace;
+}
+
+std::size_t filesToWrite(const import::Plan& plan) {
+    return static_cast<std::size_t>(
+        std::count_if(plan.rows.begin(), plan.rows.end(),
+                      [&plan](const auto& row) { return isWritten(plan.actionOf(row)); }));
+}
+
+void printPlan(const import::Plan& plan, const fs::path& folder, std::FILE* out) {
+    printLine(out, std::to_string(plan.rows.size()) + " arquivos em " + folder.string() + ":");
+    const auto counts = import::countByStatus(plan);
+    for (std::size_t status = 0; status < counts.size(); ++status)
+        if (counts[status] > 0)
+            printLine(out, "  " + std::string(import::reportText(static_cast<import::RowStatus>(status))) +
+                               ": " + std::to_string(counts[status]));
+    std::array<std::size_t, 4> actions{};
+    for (const auto& row : plan.rows)
+        ++actions[static_cast<std::size_t>(plan.actionOf(row))];
+    std::string line;
+    for (Action action : {Action::Store, Action::Replace, Action::Skip, Action::None})
+        line += (line.empty() ? "" : " · ") + std::string(import::reportText(action)) + ": " +
+                std::to_string(actions[static_cast<std::size_t>(action)]);
+    printLine(out, line);
+}
+
+// The report of a plan none of whose files were written.
+import::RunResult nothingWritten(const import::Plan& plan){import::RunResult result;
+result.files.resize(plan.rows.size());
+return result;
+} // namespace
+
+bool writeReport(const fs::path& file, const import::Plan& plan, const import::RunResult& result,
+                 const Console& console) {
+    // The writer's error names the file and the system's reason.
+    try {
+        import::writeReportCsv(file, plan, result);
+        return true;
+    } catch (const std::system_error& e) {
+        printLine(console.err, e.what());
+        return false;
+    }
+}
+
+std::optional<ReportPlace> reportPlaceOf(const ImportArguments& arguments, const ImportPlaces& places,
+                                         const Console& console) {
+    if (arguments.report)
+        return reportPlaceBeside(*arguments.report);
+    try {
+        return makeRunFolder(places.runs(), std::chrono::system_clock::now());
+    } catch (const std::exception& e) {
+        printLine(console.err, std::string("Não foi possível criar a pasta do relatório: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace quelmora::cli
+
+bool everyFileWritten(const import::Plan& plan, const import::RunResult& result) {
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        if (!isWritten(plan.actionOf(plan.rows[i])))
+            continue;
+        const auto outcome =
+            i < result.files.size() ? result.files[i].outcome : import::FileOutcome::NotWritten;
+        if (outcome != import::FileOutcome::Stored && outcome != import::FileOutcome::Replaced)
+            return false;
+    }
+    return true;
+}
+
+ExitCode runImportCommand(const ImportArguments& arguments, const ImportPlaces& places,
+                          const Console& console) {
+    std::error_code error;
+    if (!fs::is_directory(arguments.folder, error)) {
+        printLine(console.err, "Pasta não encontrada: " + arguments.folder.string());
+        return ExitCode::BadArguments;
+    }
+    const auto connection = connectAsTheWindow(places.serverFile, console.err);
+    if (!connection)
+        return ExitCode::CannotConnect;
+
+    import::ScanResult scan;
+    try {
+        // The report names the files by their full paths, whatever folder the import was started in.
+        scan = import::scanFolder(fs::absolute(arguments.folder), {arguments.recursive, {}, console.cancel});
+    } catch (const fs::filesystem_error& e) {
+        printLine(console.err, std::string("Não foi possível ler a pasta: ") + e.what());
+        return ExitCode::BadArguments;
+    }
+    if (scan.cancelled) {
+        printLine(console.err, "Interrompido antes de gravar qualquer imagem.");
+        return ExitCode::Incomplete;
+    }
+    import::Plan plan;
+    try {
+        plan = import::makePlan(*connection, std::move(scan.entries));
+    } catch (const catalog::DatabaseError& e) {
+        printLine(console.err,
+                  "Não foi possível ler o catálogo em " + connection->server() + ": " + e.what());
+        return ExitCode::CannotConnect;
+    }
+    plan.replaceExisting = arguments.replace;
+    printPlan(plan, arguments.folder, console.out);
+
+    const bool somethingToWrite = filesToWrite(plan) > 0;
+    if (!somethingToWrite || arguments.dryRun) {
+        if (arguments.report) {
+            const fs::path report = fs::absolute(*arguments.report);
+            if (!writeReport(report, plan, nothingWritten(plan), console))
+                return ExitCode::BadArguments;
+            printLine(console.out, "Relatório: " + report.string());
+        }
+        printLine(console.out,
+                  !somethingToWrite ? "Nada a gravar." : "Simulação: nada foi gravado no banco.");
+        return somethingToWrite ? ExitCode::Done : ExitCode::NothingToDo;
+    }
+
+    const auto place = reportPlaceOf(arguments, places, console);
+    // The report is written once before the run, so that a place where it cannot be written is found out
+    // before any picture is: without the report, the run could not be undone.
+    if (!place || !writeReport(place->reportFile, plan, nothingWritten(plan), console))
+        return ExitCode::BadArguments;
+
+    ProgressPrinter progress(console.out, console.outIsTerminal);
+    const import::RunResult result = import::runImport(
+        connection->settings(), plan,
+        {place->keptFolder, [&progress](const auto& p) { progress.show(p); }, console.cancel});
+    progress.finish();
+
+    const bool reported = writeReport(place->reportFile, plan, result, console);
+    printLine(console.out, import::summaryText(import::summarize(plan, result)));
+    if (result.cancelled)
+        printLine(console.err, "Interrompido: os arquivos seguintes não foram gravados.");
+    if (!result.stopMessage.empty())
+        printLine(console.err, "Parou antes do fim: " + result.stopMessage);
+    if (reported)
+        printLine(console.out, "Relatório: " + place->reportFile.string() +
+                                   " (para desfazer: quelmora --undo-import " + place->reportFile.string() +
+                                   ")");
+    const bool complete =
+        reported && !result.cancelled && result.stopMessage.empty() && everyFileWritten(plan, result);
+    return complete ? ExitCode::Done : ExitCode::Incomplete;
+}
+
+} // namespace quelmora::cli
