@@ -12,6 +12,9 @@
 
 int main(int argc, char** argv) {
     quelmora::app::keepPictureBuffersForReuse();
+    // The user's data folder for the program (import runs, ...) is named after it, in the window and the
+    // command line alike: ~/.local/share/Quelmora.
+    QCoreApplication::setApplicationName(QStringLiteral("Quelmora"));
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     // The command line modes run without a display, so no window system is asked for.
     if (quelmora::cli::asksForCommandLine(arguments)) {

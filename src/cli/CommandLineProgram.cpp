@@ -3,24 +3,45 @@
 #include "cli/CommandLine.h"
 #include "cli/ImportCommand.h"
 #include "cli/InterruptStop.h"
-#include "cli/ReportPlace.h"
 #include "cli/UndoCommand.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <cstdlib>
+#include <QStandardPaths>
+#include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace quelmora::cli {
 namespace {
 
-// The places the window looks for sys.txt: the folder of the running program file first.
-config::ServerFilePlaces programServerFilePlaces() {
-    return config::defaultServerFilePlaces(
-        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+std::filesystem::path fromQt(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
-template <class... Visitors> struct Overloaded : Visitors... { using Visitors::operator()...; };
+// The places the window looks for sys.txt: the folder of the running program file first.
+config::ServerFilePlaces programServerFilePlaces() {
+    return config::defaultServerFilePlaces(fromQt(QCoreApplication::applicationDirPath()));
+}
+
+// Where the window keeps its import runs too: importacoes/ in the application's data folder
+// (~/.local/share/Quelmora, or under $XDG_DATA_HOME).
+std::filesystem::path importRunsFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        throw std::runtime_error(
+            "Não há pasta de dados do usuário para o relatório: use --report ARQUIVO.csv");
+    return fromQt(data) / "importacoes";
+}
+
+ExitCode runCommand(const Command& command, const Console& console) {
+    if (const auto* import = std::get_if<ImportArguments>(&command))
+        return runImportCommand(*import, {programServerFilePlaces(), importRunsFolder}, console);
+    if (const auto* undo = std::get_if<UndoArguments>(&command))
+        return runUndoCommand(*undo, programServerFilePlaces(), console);
+    std::fputs(helpText().c_str(), console.out);
+    return ExitCode::Done;
+}
 
 } // namespace
 
@@ -34,24 +55,7 @@ int runCommandLineProgram(const std::vector<std::string>& arguments) {
     const Console console{stdout, stderr, isatty(fileno(stdout)) == 1, interrupt.token()};
     ExitCode code = ExitCode::Incomplete;
     try {
-        code =
-            std::visit(Overloaded{
-                           [&](const ImportArguments& import) {
-                               const ImportPlaces places{programServerFilePlaces(), [] {
-                                                             return runsFolder(std::getenv("XDG_DATA_HOME"),
-                                                                               std::getenv("HOME"));
-                                                         }};
-                               return runImportCommand(import, places, console);
-                           },
-                           [&](const UndoArguments& undo) {
-                               return runUndoCommand(undo, programServerFilePlaces(), console);
-                           },
-                           [&](const HelpArguments&) {
-                               std::fputs(helpText().c_str(), console.out);
-                               return ExitCode::Done;
-                           },
-                       },
-                       *parsed.command);
+        code = runCommand(*parsed.command, console);
     } catch (const std::exception& e) {
         printLine(console.err, std::string("quelmora: ") + e.what());
     }

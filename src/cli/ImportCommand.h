@@ -14,7 +14,7 @@ namespace quelmora::cli {
 
 struct ImportPlaces {
     config::ServerFilePlaces serverFile;
-    // The folder where an import without --report makes its run folder (see runsFolder); asked only then.
+    // The folder where an import without --report makes its run folder ; asked only then.
     std::function<std::filesystem::path()> runs;
 };
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <ctime>
-#include <stdexcept>
 #include <string>
 
 namespace quelmora::cli {
@@ -12,15 +11,6 @@ namespace fs = std::filesystem;
 ReportPlace reportPlaceBeside(const fs::path& reportFile) {
     const fs::path report = fs::absolute(reportFile);
     return {report, report.parent_path() / (report.stem().string() + "-anteriores")};
-}
-
-fs::path runsFolder(const char* xdgDataHome, const char* home) {
-    const fs::path runsInside = fs::path("Quelmora") / "importacoes";
-    if (xdgDataHome && fs::path(xdgDataHome).is_absolute())
-        return xdgDataHome / runsInside;
-    if (!home || *home == '\0')
-        throw std::runtime_error("HOME não está definido: use --report ARQUIVO.csv");
-    return fs::path(home) / ".local" / "share" / runsInside;
 }
 
 std::string runFolderName(std::chrono::system_clock::time_point start) {
@@ -38,7 +28,7 @@ ReportPlace makeRunFolder(const fs::path& runs, std::chrono::system_clock::time_
     fs::path folder = fs::absolute(runs / name);
     // Two runs in the same second get folders of their own.
     for (int next = 2; !fs::create_directory(folder); ++next)
-        folder = fs::absolute(runs / (name + "-" + std::to_string(next)));
+        folder = fs::absolute(runs / (name + "_" + std::to_string(next)));
     return {folder / "relatorio.csv", folder / "anteriores"};
 }
 

@@ -15,16 +15,12 @@ struct ReportPlace {
 // "lote-anteriores/". Both absolute.
 ReportPlace reportPlaceBeside(const std::filesystem::path& reportFile);
 
-// The folder that holds a folder for each import run without a report file of its own:
-// $XDG_DATA_HOME/Quelmora/importacoes, or ~/.local/share/Quelmora/importacoes when XDG_DATA_HOME is unset or
-// not absolute. Empty `xdgDataHome` counts as unset. Throws std::runtime_error when HOME is needed and unset.
-std::filesystem::path runsFolder(const char* xdgDataHome, const char* home);
-
 // The name of the run folder of an import started at `start`, in local time: "2024-05-17_14-03-09".
 std::string runFolderName(std::chrono::system_clock::time_point start);
 
-// Makes a new run folder in `runs` named after `start` (with "-2", "-3" ... when that name is taken) and
-// returns its place: relatorio.csv and anteriores/ inside it. Throws std::filesystem::filesystem_error.
+// Makes a new run folder in `runs` named after `start` (with "_2", "_3" ... when that name is taken, as the
+// window names them) and returns its place: relatorio.csv and anteriores/ inside it. Throws
+// std::filesystem::filesystem_error.
 ReportPlace makeRunFolder(const std::filesystem::path& runs, std::chrono::system_clock::time_point start);
 
 } // namespace quelmora::cli
