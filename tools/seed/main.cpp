@@ -3,20 +3,26 @@
 //   quelmora-seed --fixture                       the small catalogue of the tests
 //   quelmora-seed --demo [--products N] [--if-missing]
 //                                                 the demo catalogue; --if-missing keeps one already there
+//   quelmora-seed --demo-photos FOLDER            sample photos named after the demo's products, for trying
+//                                                 the picture import
 #include "seed/DemoCatalog.h"
+#include "seed/DemoPhotos.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: quelmora-seed --fixture | --demo [--products N] [--if-missing]\n");
+    std::fprintf(
+        stderr,
+        "usage: quelmora-seed --fixture | --demo [--products N] [--if-missing] | --demo-photos FOLDER\n");
     return 2;
 }
 
@@ -32,6 +38,7 @@ int main(int argc, char** argv) {
     bool fixture = false;
     bool demo = false;
     bool ifMissing = false;
+    std::filesystem::path photoFolder;
     quelmora::seed::DemoOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -41,17 +48,23 @@ int main(int argc, char** argv) {
             demo = true;
         else if (arg == "--if-missing")
             ifMissing = true;
+        else if (arg == "--demo-photos" && i + 1 < argc)
+            photoFolder = argv[++i];
         else if (arg == "--products" && i + 1 < argc)
             options.products = std::atoi(argv[++i]);
         else
             return usage();
     }
-    if (fixture == demo || options.products <= 0)
+    const bool photos = !photoFolder.empty();
+    if (fixture + demo + photos != 1 || options.products <= 0)
         return usage();
     try {
         quelmora::seed::SeedConnection db;
         if (fixture) {
             quelmora::seed::loadFixture(db);
+        } else if (photos) {
+            const auto written = quelmora::seed::writeDemoPhotos(db, options.database, photoFolder);
+            std::fprintf(stderr, "%zu sample photos in %s\n", written, photoFolder.c_str());
         } else if (!(ifMissing && demoPresent(db, options.products))) {
             std::fprintf(stderr, "Building the demo catalogue of %d products...\n", options.products);
             quelmora::seed::loadDemoCatalog(db, options);
