@@ -30,14 +30,11 @@ Statement productDescriptions(const std::vector<int>& codes) {
     return {"select codprod,descricao from cadprod", "where codprod in (" + listOf(codes) + ")"};
 }
 
-Statement productKeysOf(int code) {
-    return {"select codprod,Referencia,ean13,excluido,foradelinha from cadprod",
-            "where codprod=" + std::to_string(code)};
-}
-
-Statement firstPictureRowForUpdate(int code) {
-    return {"select codigo,foto from fotoproduto", "where codprod=" + std::to_string(code),
-            "order by codigo limit 1 for update"};
+Statement productWithFirstPictureForUpdate(int code) {
+    return {"select cadprod.codprod,Referencia,ean13,fotoproduto.codigo,fotoproduto.foto",
+            "from cadprod left join fotoproduto on fotoproduto.codprod=cadprod.codprod",
+            "where cadprod.codprod=" + std::to_string(code),
+            "order by fotoproduto.codigo limit 1 for update"};
 }
 
 Statement pictureRowStateForUpdate(std::uint64_t row) {

@@ -23,13 +23,10 @@ Statement productsWithPictureText(const std::vector<int>& codes);
 // The descriptions of the products `codes`: codprod, descricao.
 Statement productDescriptions(const std::vector<int>& codes);
 
-// One product's keys as read again just before its picture is written: codprod, Referencia, ean13, excluido,
-// foradelinha.
-Statement productKeysOf(int code);
-
-// The product's first picture row, locked until the transaction ends: codigo, foto. The details page edits
-// this row too.
-Statement firstPictureRowForUpdate(int code);
+// One product as read again just before its picture is written, with its first picture row (the one the
+// details page edits), both locked until the transaction ends: codprod, Referencia, ean13, codigo, foto; the
+// last two NULL when it has no picture row. No row when the product is gone.
+Statement productWithFirstPictureForUpdate(int code);
 
 // What a picture row holds now, locked until the transaction ends: codprod, sha2(foto,256), whether foto is
 // NULL.

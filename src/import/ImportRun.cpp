@@ -76,6 +76,7 @@ RunResult runImport(const catalog::ConnectionSettings& settings, const Plan& pla
 
     EncodingHandoff handoff(
         static_cast<std::uint64_t>(encodingBudgetOfLargestFile * static_cast<double>(largest)));
+    PictureWriter writer(connection, options.keptFolder);
     std::jthread encoder([&] { encodeRows(plan, todo, handoff); });
     std::size_t next = 0;
     while (next < todo.size()) {
@@ -94,8 +95,7 @@ RunResult runImport(const catalog::ConnectionSettings& settings, const Plan& pla
             result.message = file->picture.error;
         } else {
             try {
-                result = writeProductPicture(connection, row, plan.actionOf(row), file->picture,
-                                             options.keptFolder);
+                result = writer.write(row, plan.actionOf(row), file->picture);
             } catch (const WriteInterrupted& lost) {
                 result = lost.sent() ? checkInterruptedWrite(connection, row.match.candidates.front().code,
                                                              *lost.sent())

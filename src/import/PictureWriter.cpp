@@ -27,14 +27,12 @@ std::uint64_t numberOf(std::optional<std::string_view> cell) {
     return number;
 }
 
-// Whether the file's name still finds the product as the plan found it, by the product's keys as they are.
-bool stillMatches(const catalog::Result& product, const PlanRow& row) {
-    if (product.rows.rowCount() == 0)
-        return false;
+// Whether the file's name still finds the product as the plan found it, by the product's keys as they are
+// now (the first row of productWithFirstPictureForUpdate).
+bool stillMatches(const catalog::RowSet& product, const PlanRow& row) {
     const int code = row.match.candidates.front().code;
-    const Matcher matcher({ProductKeys{.code = code,
-                                       .reference = textOf(product.rows.cell(0, 1)),
-                                       .barcode = textOf(product.rows.cell(0, 2))}});
+    const Matcher matcher({ProductKeys{
+        .code = code, .reference = textOf(product.cell(0, 1)), .barcode = textOf(product.cell(0, 2))}});
     const FileMatch match = matcher.match(row.file.path.filename().string());
     return match.outcome == MatchOutcome::Matched &&
            match.candidates.front().way == row.match.candidates.front().way;
@@ -58,88 +56,79 @@ FileResult skipped(std::string message) {
     return result;
 }
 
-// The writing of one product, which keeps what it has done so far: a server lost on the way must know
-// whether the picture had been sent.
-class ProductWrite {
-public:
-    ProductWrite(catalog::Connection& connection, const PlanRow& row, Action action,
-                 const EncodedPicture& picture)
-        : m_connection(connection)
-        , m_row(row)
-        , m_action(action)
-        , m_picture(picture)
-        , m_code(row.match.candidates.front().code) {}
-
-    FileResult run(const std::filesystem::path& keptFolder) {
-        try {
-            return write(keptFolder);
-        } catch (const catalog::DatabaseError& error) {
-            if (!m_connection.isConnected())
-                throw WriteInterrupted(error.what(), m_pictureSent ? std::optional(m_result) : std::nullopt);
-            return failed(error.what());
-        } catch (const std::system_error& error) {
-            // The picture about to be replaced could not be kept: nothing is replaced without it.
-            return failed(error.what());
-        }
-    }
-
-private:
-    FileResult write(const std::filesystem::path& keptFolder) {
-        catalog::Transaction transaction(m_connection);
-        const std::optional<catalog::Result> product =
-            catalog::runStatement(m_connection, catalog::productKeysOf(m_code).text());
-        if (!product || product->rows.rowCount() == 0)
-            return skipped("o produto não existe mais");
-        if (!stillMatches(*product, m_row))
-            return skipped("o produto mudou desde a prévia: o nome do arquivo não o encontra mais");
-        const std::optional<catalog::Result> pictureRow =
-            catalog::runStatement(m_connection, catalog::firstPictureRowForUpdate(m_code).text());
-        const bool hasRow = pictureRow && pictureRow->rows.rowCount() > 0;
-        const std::optional<std::string_view> previous = hasRow ? pictureRow->rows.cell(0, 1) : std::nullopt;
-        const bool hadPicture = previous && holdsPictureText(*previous);
-        if (hadPicture && m_action != Action::Replace)
-            return skipped("o produto ganhou uma imagem depois da prévia; ela foi mantida");
-
-        m_result.digest = m_picture.digest;
-        m_result.outcome = hadPicture ? FileOutcome::Replaced : FileOutcome::Stored;
-        if (hadPicture) {
-            m_result.previous = PreviousPicture::Kept;
-            m_result.keptFile = keepPicture(keptFolder, m_code, *previous);
-        } else if (hasRow) {
-            m_result.previous = previous ? PreviousPicture::Empty : PreviousPicture::Null;
-        }
-        if (hasRow)
-            m_result.pictureRow = numberOf(pictureRow->rows.cell(0, 0));
-        m_pictureSent = true;
-        if (hasRow) {
-            catalog::PreparedStatement update(m_connection, catalog::updatePictureText());
-            const catalog::StatementValue values[] = {std::string_view(m_picture.text),
-                                                      static_cast<std::int64_t>(m_result.pictureRow)};
-            update.execute(values);
-        } else {
-            catalog::PreparedStatement insert(m_connection, catalog::insertPictureRow());
-            const catalog::StatementValue values[] = {std::int64_t{m_code}, std::string_view(m_picture.text)};
-            insert.execute(values);
-            m_result.pictureRow = insert.insertId();
-        }
-        transaction.commit();
-        return m_result;
-    }
-
-    catalog::Connection& m_connection;
-    const PlanRow& m_row;
-    Action m_action;
-    const EncodedPicture& m_picture;
-    int m_code;
-    FileResult m_result;
-    bool m_pictureSent = false;
-};
-
 } // namespace
 
-FileResult writeProductPicture(catalog::Connection& connection, const PlanRow& row, Action action,
-                               const EncodedPicture& picture, const std::filesystem::path& keptFolder) {
-    return ProductWrite(connection, row, action, picture).run(keptFolder);
+PictureWriter::PictureWriter(catalog::Connection& connection, std::filesystem::path keptFolder)
+    : m_connection(connection)
+    , m_keptFolder(std::move(keptFolder)) {}
+
+PictureWriter::~PictureWriter() = default;
+
+catalog::PreparedStatement& PictureWriter::prepared(std::unique_ptr<catalog::PreparedStatement>& statement,
+                                                    const catalog::Statement& text) {
+    if (!statement)
+        statement = std::make_unique<catalog::PreparedStatement>(m_connection, text);
+    return *statement;
+}
+
+FileResult PictureWriter::write(const PlanRow& row, Action action, const EncodedPicture& picture) {
+    FileResult result;
+    bool pictureSent = false;
+    try {
+        return writeInTransaction(row, action, picture, result, pictureSent);
+    } catch (const catalog::DatabaseError& error) {
+        // The statements are prepared afresh after any error of the server: it may have dropped them.
+        m_update.reset();
+        m_insert.reset();
+        if (!m_connection.isConnected())
+            throw WriteInterrupted(error.what(), pictureSent ? std::optional(result) : std::nullopt);
+        return failed(error.what());
+    } catch (const std::system_error& error) {
+        // The picture about to be replaced could not be kept: nothing is replaced without it.
+        return failed(error.what());
+    }
+}
+
+// Fills `result` as it goes, and sets `pictureSent` just before the picture goes to the server.
+FileResult PictureWriter::writeInTransaction(const PlanRow& row, Action action, const EncodedPicture& picture,
+                                             FileResult& result, bool& pictureSent) {
+    const int code = row.match.candidates.front().code;
+    catalog::Transaction transaction(m_connection);
+    const std::optional<catalog::Result> read =
+        catalog::runStatement(m_connection, catalog::productWithFirstPictureForUpdate(code).text());
+    if (!read || read->rows.rowCount() == 0)
+        return skipped("o produto não existe mais");
+    const catalog::RowSet& product = read->rows;
+    if (!stillMatches(product, row))
+        return skipped("o produto mudou desde a prévia: o nome do arquivo não o encontra mais");
+    const bool hasRow = product.cell(0, 3).has_value();
+    const std::optional<std::string_view> previous = product.cell(0, 4);
+    const bool hadPicture = previous && holdsPictureText(*previous);
+    if (hadPicture && action != Action::Replace)
+        return skipped("o produto ganhou uma imagem depois da prévia; ela foi mantida");
+
+    result.digest = picture.digest;
+    result.outcome = hadPicture ? FileOutcome::Replaced : FileOutcome::Stored;
+    if (hadPicture) {
+        result.previous = PreviousPicture::Kept;
+        result.keptFile = keepPicture(m_keptFolder, code, *previous);
+    } else if (hasRow) {
+        result.previous = previous ? PreviousPicture::Empty : PreviousPicture::Null;
+    }
+    pictureSent = true;
+    if (hasRow) {
+        result.pictureRow = numberOf(product.cell(0, 3));
+        const catalog::StatementValue values[] = {std::string_view(picture.text),
+                                                  static_cast<std::int64_t>(result.pictureRow)};
+        prepared(m_update, catalog::updatePictureText()).execute(values);
+    } else {
+        const catalog::StatementValue values[] = {std::int64_t{code}, std::string_view(picture.text)};
+        catalog::PreparedStatement& insert = prepared(m_insert, catalog::insertPictureRow());
+        insert.execute(values);
+        result.pictureRow = insert.insertId();
+    }
+    transaction.commit();
+    return result;
 }
 
 FileResult checkInterruptedWrite(catalog::Connection& connection, int code, FileResult intended) {

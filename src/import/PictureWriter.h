@@ -1,10 +1,12 @@
 #pragma once
 
+#include "catalog/PreparedStatement.h"
 #include "import/EncodedPicture.h"
 #include "import/ImportRun.h"
 #include "import/Plan.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -28,13 +30,32 @@ private:
     std::optional<FileResult> m_sent;
 };
 
-// Writes one file's picture into its product, in a transaction of its own. The product and its first picture
-// row are read again first (the row locked): a product gone or no longer found by the file's name, or one
-// that was given a picture after the plan when `action` is Store, is skipped and left as it is. A picture
-// about to be replaced is kept in `keptFolder` first. Errors of the server end in a Failed result, the
-// product untouched; a lost server throws WriteInterrupted.
-FileResult writeProductPicture(catalog::Connection& connection, const PlanRow& row, Action action,
-                               const EncodedPicture& picture, const std::filesystem::path& keptFolder);
+// Writes files' pictures into their products on one connection, each product in a transaction of its own.
+// The product and its first picture row are read again first (locked): a product gone or no longer found by
+// the file's name, or one that was given a picture after the plan when the action is Store, is skipped and
+// left as it is. A picture about to be replaced is kept in `keptFolder` first. Errors of the server end in a
+// Failed result, the product untouched; a lost server throws WriteInterrupted.
+class PictureWriter {
+public:
+    PictureWriter(catalog::Connection& connection, std::filesystem::path keptFolder);
+    ~PictureWriter();
+    PictureWriter(const PictureWriter&) = delete;
+    PictureWriter& operator=(const PictureWriter&) = delete;
+
+    FileResult write(const PlanRow& row, Action action, const EncodedPicture& picture);
+
+private:
+    FileResult writeInTransaction(const PlanRow& row, Action action, const EncodedPicture& picture,
+                                  FileResult& result, bool& pictureSent);
+    // The statements are prepared once for the whole run.
+    catalog::PreparedStatement& prepared(std::unique_ptr<catalog::PreparedStatement>& statement,
+                                         const catalog::Statement& text);
+
+    catalog::Connection& m_connection;
+    std::filesystem::path m_keptFolder;
+    std::unique_ptr<catalog::PreparedStatement> m_update;
+    std::unique_ptr<catalog::PreparedStatement> m_insert;
+};
 
 // After a WriteInterrupted with the picture sent: asks the server (connecting again) whether the product
 // holds the picture whose digest `intended` names. Gives `intended` (the result as if all went well) when it
