@@ -1,0 +1,97 @@
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace quelmora::cli;
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+// --import FOLDER and no other option.
+ImportArguments importing(const char* folder) {
+    ImportArguments arguments;
+    arguments.folder = folder;
+    return arguments;
+}
+
+struct ParseCase {
+    const char* name;
+    Arguments arguments;
+    Command command;
+};
+
+const ParseCase commandCases[] = {
+    {"folder alone", {"--import", "fotos"}, importing("fotos")},
+    {"every import option, in any order",
+     {"--dry-run", "--report", "lote.csv", "--import", "/tmp/fotos", "--replace", "--recursive"},
+     ImportArguments{
+         .folder = "/tmp/fotos", .recursive = true, .replace = true, .dryRun = true, .report = "lote.csv"}},
+    {"folder with spaces and accents", {"--import", "fotos de março"}, importing("fotos de março")},
+    {"undo", {"--undo-import", "relatorio.csv"}, UndoArguments{"relatorio.csv"}},
+    {"help", {"--help"}, HelpArguments{}},
+    {"short help", {"-h"}, HelpArguments{}},
+    {"help over mistakes", {"--import", "--bogus", "--help"}, HelpArguments{}},
+};
+
+TEST(CommandLine, ParsesEachModeAndItsOptions) {
+    for (const ParseCase& c : commandCases) {
+        const ParsedCommandLine parsed = parseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.command.has_value()) << c.name << ": " << parsed.error;
+        EXPECT_EQ(*parsed.command, c.command) << c.name;
+        EXPECT_TRUE(parsed.error.empty()) << c.name;
+    }
+}
+
+struct ErrorCase {
+    Arguments arguments;
+    const char* error;
+};
+
+const ErrorCase errorCases[] = {
+    {{"--import", "fotos", "--bogus"}, "opção desconhecida: --bogus"},
+    {{"--import", "fotos", "extra"}, "argumento inesperado: extra"},
+    {{"--import"}, "--import precisa de PASTA"},
+    {{"--import", ""}, "--import precisa de PASTA"},
+    {{"--import", "--dry-run"}, "--import precisa de PASTA"},
+    {{"--import", "fotos", "--report"}, "--report precisa de ARQUIVO"},
+    {{"--undo-import"}, "--undo-import precisa de RELATÓRIO"},
+    {{"--import", "a", "--import", "b"}, "--import foi dada mais de uma vez"},
+    {{"--import", "fotos", "--dry-run", "--dry-run"}, "--dry-run foi dada mais de uma vez"},
+    {{"--import", "fotos", "--undo-import", "r.csv"}, "use --import ou --undo-import, não os dois"},
+    {{"--undo-import", "r.csv", "--dry-run"}, "--dry-run só vale com --import"},
+    {{"--undo-import", "r.csv", "--report", "x.csv"}, "--report só vale com --import"},
+    {{"--recursive"}, "falta --import PASTA ou --undo-import RELATÓRIO"},
+    {{}, "falta --import PASTA ou --undo-import RELATÓRIO"},
+};
+
+TEST(CommandLine, RefusesWhatNoModeTakesWithItsReason) {
+    for (const ErrorCase& c : errorCases) {
+        const ParsedCommandLine parsed = parseCommandLine(c.arguments);
+        EXPECT_FALSE(parsed.command.has_value()) << c.error;
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(CommandLine, OnlyItsOwnOptionsLeaveTheWindow) {
+    EXPECT_FALSE(asksForCommandLine({}));
+    EXPECT_FALSE(asksForCommandLine({"-platform", "offscreen"}));
+    EXPECT_FALSE(asksForCommandLine({"fotos"}));
+    EXPECT_TRUE(asksForCommandLine({"--import", "fotos"}));
+    EXPECT_TRUE(asksForCommandLine({"-style", "fusion", "--undo-import", "r.csv"}));
+    EXPECT_TRUE(asksForCommandLine({"--dry-run"}));
+    EXPECT_TRUE(asksForCommandLine({"-h"}));
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndExitCode) {
+    const std::string help = helpText();
+    for (const char* option :
+         {"--import", "--recursive", "--replace", "--dry-run", "--report", "--undo-import", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  "})
+        EXPECT_NE(help.find(code), std::string::npos) << code;
+}
+
+} // namespace

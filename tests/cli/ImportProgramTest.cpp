@@ -1,0 +1,221 @@
+#include "ProgramRun.h"
+#include "config/ServerFile.h"
+#include "import/ImportFolder.h"
+#include "seed/Fixture.h"
+#include "seed/SeedConnection.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace quelmora;
+using quelmora::test::fixtureBarcode;
+using quelmora::test::ImportFolder;
+using quelmora::test::ProgramCopy;
+using quelmora::test::ProgramOutcome;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fixture = seed::fixture;
+using namespace std::string_literals;
+
+QString text(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    return lines;
+}
+
+// A BMP file header and info header that pass for a BMP by their first bytes, with no pixels after them: the
+// plan takes it, writing it fails.
+const std::string bmpCutShort = "BM\x3A\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0"s;
+
+class ImportProgram : public ::testing::Test {
+protected:
+    ImportProgram() { seed::loadFixture(m_admin); }
+    ~ImportProgram() override { seed::loadFixture(m_admin); }
+
+    // Every picture row of the catalogue: its number, product and a digest of its text.
+    std::string pictureRows() {
+        return m_admin.scalar("SELECT GROUP_CONCAT(CONCAT_WS(':', codigo, codprod, IFNULL(SHA2(foto, 256), "
+                              "'NULL')) ORDER BY codigo SEPARATOR ' ') FROM beleza.fotoproduto");
+    }
+    std::string pictureCount(int code) {
+        return m_admin.scalar("SELECT COUNT(*) FROM beleza.fotoproduto WHERE codprod=" +
+                              std::to_string(code));
+    }
+
+    seed::SeedConnection m_admin;
+    ImportFolder m_folder;
+    ProgramCopy m_program{"localhost"};
+};
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> files; // "NAME:KIND", KIND one of jpeg, bmp-cut, text
+    QStringList arguments;          // FOLDER stands for the test's folder
+    int exitCode;
+    bool catalogueChanges;
+};
+
+void addFile(ImportFolder& folder, const std::string& file) {
+    const auto colon = file.rfind(':');
+    const std::string name = file.substr(0, colon);
+    const std::string kind = file.substr(colon + 1);
+    if (kind == "jpeg")
+        folder.addJpeg(name, static_cast<int>(name.size()));
+    else if (kind == "bmp-cut")
+        folder.addText(name, bmpCutShort);
+    else
+        folder.addText(name, "not a picture");
+}
+
+const std::string micellarByCode = std::to_string(fixture::micellarWater) + ".jpg:jpeg";
+const std::string soapByCode = std::to_string(fixture::soapJpeg) + ".jpg:jpeg";
+
+const ExitCase exitCases[] = {
+    {"every file stored", {micellarByCode, "IMG_20200810_111707.jpg:jpeg"}, {"--import", "FOLDER"}, 0, true},
+    {"dry run with files to write and to replace",
+     {micellarByCode, soapByCode},
+     {"--import", "FOLDER", "--replace", "--dry-run"},
+     0,
+     false},
+    {"a file fails", {micellarByCode, "103.bmp:bmp-cut"}, {"--import", "FOLDER"}, 1, true},
+    {"nothing to write",
+     {"IMG_20200810_111707.jpg:jpeg", "notas.jpg:text", soapByCode},
+     {"--import", "FOLDER"},
+     2,
+     false},
+    {"dry run with nothing to write", {soapByCode}, {"--import", "FOLDER", "--dry-run"}, 2, false},
+    {"unknown option", {micellarByCode}, {"--import", "FOLDER", "--bogus"}, 4, false},
+    {"no folder given", {micellarByCode}, {"--import"}, 4, false},
+    {"folder not found", {micellarByCode}, {"--import", "FOLDER/nao-existe"}, 4, false},
+    {"undo without its report", {}, {"--undo-import", "FOLDER/nao-existe.csv"}, 4, false},
+};
+
+TEST_F(ImportProgram, ExitCodeTellsHowTheImportEnded) {
+    for (const ExitCase& c : exitCases) {
+        SCOPED_TRACE(c.name);
+        seed::loadFixture(m_admin);
+        ImportFolder folder;
+        for (const std::string& file : c.files)
+            addFile(folder, file);
+        QStringList arguments = c.arguments;
+        arguments.replaceInStrings(QStringLiteral("FOLDER"), text(folder.path()));
+        const std::string before = pictureRows();
+        const ProgramOutcome outcome = m_program.run(arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.out << outcome.err;
+        EXPECT_EQ(pictureRows() != before, c.catalogueChanges);
+    }
+}
+
+TEST_F(ImportProgram, CannotConnectWithoutSysTxtOrServer) {
+    m_folder.addJpeg(std::to_string(fixture::micellarWater) + ".jpg", 1);
+    const QStringList import{"--import", text(m_folder.path())};
+    const QStringList undo{"--undo-import",
+                           text(m_folder.path() / (std::to_string(fixture::micellarWater) + ".jpg"))};
+
+    // An option file that sends the client to a socket where no server listens.
+    QTemporaryDir noServer;
+    std::ofstream(noServer.filePath("my.cnf").toStdString())
+        << "[quelmora]\nsocket=" << noServer.filePath("nenhum.sock").toStdString() << "\n";
+    QProcessEnvironment elsewhere;
+    elsewhere.insert(QStringLiteral("MARIADB_HOME"), noServer.path());
+    for (const QStringList& arguments : {import, undo}) {
+        const ProgramOutcome outcome = m_program.run(arguments, elsewhere);
+        EXPECT_EQ(outcome.exitCode, 3) << outcome.err;
+        EXPECT_NE(outcome.err.find("Sem conexão com localhost"), std::string::npos) << outcome.err;
+    }
+
+    if (config::fileExists("/etc/quelmora/sys.txt"))
+        GTEST_SKIP() << "this machine has /etc/quelmora/sys.txt, which a program without its own finds";
+    const ProgramCopy withoutSysTxt(std::nullopt);
+    for (const QStringList& arguments : {import, undo}) {
+        const ProgramOutcome outcome = withoutSysTxt.run(arguments);
+        EXPECT_EQ(outcome.exitCode, 3) << outcome.err;
+        EXPECT_NE(outcome.err.find("Arquivo SYS.TXT não encontrado"), std::string::npos) << outcome.err;
+    }
+    EXPECT_EQ(pictureCount(fixture::micellarWater), "0");
+}
+
+TEST_F(ImportProgram, ReportListsEveryFileOnceInUtf8) {
+    const std::vector<std::string> names{fixtureBarcode(fixture::micellarWater) + ".jpg",
+                                         std::to_string(fixture::soapJpeg) + ".jpg", "água de coco.jpg",
+                                         "sabonete, líquido.jpg", "notas.jpg"};
+    for (const std::string& name : names)
+        name == "notas.jpg" ? m_folder.addText(name, "text") : m_folder.addJpeg(name, 9);
+    const fs::path report = m_program.folder() / "maio.csv";
+
+    const ProgramOutcome outcome =
+        m_program.run({"--import", text(m_folder.path()), "--replace", "--report", text(report)});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+
+    const std::string csv = readFile(report);
+    EXPECT_TRUE(QString::fromUtf8(csv.data(), static_cast<qsizetype>(csv.size())).toUtf8().toStdString() ==
+                csv);
+    const auto lines = linesOf(csv);
+    ASSERT_EQ(lines.size(), names.size() + 1) << csv;
+    EXPECT_TRUE(lines[0].starts_with("arquivo,")) << lines[0];
+    for (const std::string& name : names) {
+        const auto mentions = std::count_if(lines.begin() + 1, lines.end(), [&](const std::string& line) {
+            return line.find((m_folder.path() / name).string()) != std::string::npos;
+        });
+        EXPECT_EQ(mentions, 1) << name;
+    }
+    // The soap's picture was replaced: the one before is kept beside the report.
+    EXPECT_FALSE(fs::is_empty(m_program.folder() / "maio-anteriores"));
+    EXPECT_NE(outcome.out.find("Relatório: " + report.string()), std::string::npos) << outcome.out;
+}
+
+TEST_F(ImportProgram, UndoPutsBackWhatTheImportDid) {
+    m_folder.addJpeg(fixtureBarcode(fixture::micellarWater) + ".jpg", 1);
+    m_folder.addJpeg("con-300.jpg", 2); // the conditioner, by reference
+    m_folder.addBmp(std::to_string(fixture::soapJpeg) + ".bmp", 3);
+    m_folder.addJpeg(std::to_string(fixture::lipstickBmp) + ".jpg", 4);
+    const std::string before = pictureRows();
+
+    // Without --report the run's folder is in the user's data folder, where undo finds the report.
+    const ProgramOutcome imported = m_program.run({"--import", text(m_folder.path()), "--replace"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    ASSERT_NE(pictureRows(), before);
+    const fs::path runs = m_program.dataHome() / "Quelmora" / "importacoes";
+    ASSERT_TRUE(fs::is_directory(runs));
+    const fs::path run = fs::directory_iterator(runs)->path();
+    const fs::path report = run / "relatorio.csv";
+    ASSERT_TRUE(fs::exists(report));
+    EXPECT_NE(imported.out.find(report.string()), std::string::npos) << imported.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(run / "anteriores"), fs::directory_iterator()), 2);
+
+    const ProgramOutcome undone = m_program.run({"--undo-import", text(report)});
+    EXPECT_EQ(undone.exitCode, 0) << undone.out << undone.err;
+    EXPECT_EQ(pictureRows(), before);
+    EXPECT_EQ(linesOf(undone.out).size(), 5u) << undone.out; // a line per product and the summary
+
+    // Undone once, the rows are no longer what the import wrote: nothing is touched again.
+    const ProgramOutcome again = m_program.run({"--undo-import", text(report)});
+    EXPECT_EQ(again.exitCode, 1) << again.out;
+    EXPECT_EQ(pictureRows(), before);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
