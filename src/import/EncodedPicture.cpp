@@ -4,17 +4,29 @@
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
 
-#include <QCryptographicHash>
+#include <array>
 #include <exception>
+#include <openssl/evp.h>
+#include <stdexcept>
 #include <system_error>
 
 namespace quelmora::import {
 
 std::string digestOf(std::string_view text) {
-    return QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+    // OpenSSL's SHA-256 uses the processor's SHA instructions where it has them: several times the speed of a
+    // portable one, which matters at 1.4 MB of text for every megabyte of photos.
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 indisponível");
+    static constexpr std::string_view hexDigits = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += hexDigits[digest[i] >> 4];
+        hex += hexDigits[digest[i] & 0xF];
+    }
+    return hex;
 }
 
 std::uint64_t encodingMemory(std::uint64_t size) {
