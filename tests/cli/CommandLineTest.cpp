@@ -29,6 +29,14 @@ const ParseCase commandCases[] = {
      {"--dry-run", "--report", "lote.csv", "--import", "/tmp/fotos", "--replace", "--recursive"},
      ImportArguments{
          .folder = "/tmp/fotos", .recursive = true, .replace = true, .dryRun = true, .report = "lote.csv"}},
+    {"subfolders only",
+     {"--import", "f", "--recursive"},
+     ImportArguments{
+         .folder = "f", .recursive = true, .replace = false, .dryRun = false, .report = std::nullopt}},
+    {"replace in a dry run",
+     {"--replace", "--import", "f", "--dry-run"},
+     ImportArguments{
+         .folder = "f", .recursive = false, .replace = true, .dryRun = true, .report = std::nullopt}},
     {"folder with spaces and accents", {"--import", "fotos de março"}, importing("fotos de março")},
     {"undo", {"--undo-import", "relatorio.csv"}, UndoArguments{"relatorio.csv"}},
     {"help", {"--help"}, HelpArguments{}},

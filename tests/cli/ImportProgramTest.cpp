@@ -142,6 +142,11 @@ TEST_F(ImportProgram, CannotConnectWithoutSysTxtOrServer) {
         EXPECT_NE(outcome.err.find("Sem conexão com localhost"), std::string::npos) << outcome.err;
     }
 
+    // The arguments are checked before the server is asked for.
+    const ProgramOutcome missingFolder =
+        m_program.run({"--import", text(m_folder.path() / "nao-existe")}, elsewhere);
+    EXPECT_EQ(missingFolder.exitCode, 4) << missingFolder.err;
+
     if (config::fileExists("/etc/quelmora/sys.txt"))
         GTEST_SKIP() << "this machine has /etc/quelmora/sys.txt, which a program without its own finds";
     const ProgramCopy withoutSysTxt(std::nullopt);

@@ -1,5 +1,9 @@
+#include "catalog/Connection.h"
 #include "images/Base64.h"
+#include "import/Plan.h"
+#include "import/Scan.h"
 #include "seed/DemoCatalog.h"
+#include "seed/DemoPhotos.h"
 #include "seed/Ean13.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
@@ -7,9 +11,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mysql.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +69,18 @@ TEST(Ean13, CheckDigitMatchesKnownCodes) {
     EXPECT_TRUE(validEan13(seed::makeEan13(12, 34)));
 }
 
+// The demo's products: codes from 1000, a brand's company number from 1000 to 1015.
+TEST(Ean13, EveryProductOfALargeCatalogueGetsADistinctValidCode) {
+    std::set<std::string> codes;
+    for (int code = 1000; code < 1000 + 300'000; ++code) {
+        const std::string ean = seed::makeEan13(1000 + code % 16, code);
+        ASSERT_TRUE(validEan13(ean)) << ean;
+        ASSERT_TRUE(codes.insert(ean).second) << "repeated " << ean << " for product " << code;
+    }
+    // Catalogues of fewer than 100,000 products keep the codes they always had.
+    EXPECT_TRUE(seed::makeEan13(1234, 101).starts_with("789123400101"));
+}
+
 TEST_F(DemoCatalogTest, EveryProductHasAValidEan13AndADescription) {
     Rows rows(db, "SELECT ean13, descricao, Referencia FROM demo_seed_test.cadprod");
     int count = 0;
@@ -110,6 +128,51 @@ TEST_F(DemoCatalogTest, SameOptionsGiveTheSameCatalogue) {
                                          "foradelinha, excluido, revenda) ORDER BY codprod)) FROM "
                                          "demo_seed_test2.cadprod");
     EXPECT_EQ(first, second);
+}
+
+// The sample folder shows each thing the import tells apart, as the import itself sees it.
+TEST_F(DemoCatalogTest, SamplePhotosShowEveryKindOfMatchAndMistake) {
+    const QTemporaryDir folder;
+    seed::writeDemoPhotos(db, "demo_seed_test", folder.path().toStdString());
+    catalog::ConnectionSettings settings;
+    settings.database = "demo_seed_test";
+    catalog::Connection connection(settings);
+    const import::Plan plan =
+        import::makePlan(connection, import::scanFolder(folder.path().toStdString()).entries);
+
+    const auto counts = import::countByStatus(plan);
+    const auto count = [&counts](import::RowStatus status) {
+        return counts[static_cast<std::size_t>(status)];
+    };
+    EXPECT_GE(count(import::RowStatus::Ready), 20u);
+    EXPECT_EQ(count(import::RowStatus::HasPicture), 2u);
+    EXPECT_EQ(count(import::RowStatus::Excluded), 1u);
+    EXPECT_EQ(count(import::RowStatus::OffLine), 1u);
+    EXPECT_EQ(count(import::RowStatus::Duplicate), 1u);
+    EXPECT_EQ(count(import::RowStatus::NoProduct), 2u); // a wrong check digit and a camera's name
+    EXPECT_EQ(count(import::RowStatus::NotAPicture), 1u);
+    EXPECT_LE(plan.rows.size(), 40u);
+
+    std::set<import::MatchWay> ways;
+    std::set<std::string> readyNames;
+    bool copyName = false;
+    bool bmp = false;
+    for (const import::PlanRow& row : plan.rows) {
+        if (row.status != import::RowStatus::Ready)
+            continue;
+        const std::string name = row.file.path.filename().string();
+        readyNames.insert(name);
+        ways.insert(row.match.candidates.at(0).way);
+        copyName = copyName || row.match.throughCopySuffix;
+        bmp = bmp || row.file.kind == import::FileKind::Bmp;
+    }
+    EXPECT_EQ(ways.size(), 3u);
+    EXPECT_TRUE(copyName);
+    EXPECT_TRUE(bmp);
+    // A barcode written as GTIN-14, with a leading zero.
+    EXPECT_TRUE(std::any_of(readyNames.begin(), readyNames.end(), [](const std::string& name) {
+        return name.size() == 18 && name.starts_with("0");
+    }));
 }
 
 TEST(Fixture, HoldsTheRowsTheTestsNameAndKeepsAccents) {
