@@ -121,7 +121,8 @@ Códigos de saída:
      (servidor perdido, Ctrl+C); desfazer: algum produto ignorado ou com falha
   2  nada a gravar
   3  sem conexão com o servidor, ou sys.txt não encontrado
-  4  argumentos inválidos: opção desconhecida, pasta ou relatório ausente ou ilegível
+  4  argumentos inválidos: opção desconhecida, pasta não encontrada, relatório que não pode
+     ser lido ou gravado
 )";
 }
 
