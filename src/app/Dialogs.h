@@ -7,6 +7,12 @@ namespace quelmora::app {
 
 enum class MessageIcon { None, Warning, Error };
 
+// The folder the picture import reads, and whether its subfolders are read too.
+struct ImportFolderChoice {
+    QString folder;
+    bool includeSubfolders = true;
+};
+
 // Every message box and file dialog of the program goes through here, so that a test can answer them and
 // read what was shown.
 class Dialogs {
@@ -18,6 +24,15 @@ public:
     // by
     // ';'. Returns the chosen file, or nothing when the user cancels.
     virtual std::optional<QString> openPicture(const QString& filter) = 0;
+    // The folder chooser of the picture import, with its "incluir subpastas" box. Nothing when the user
+    // cancels, which is also the answer of dialogs that do not offer it.
+    virtual std::optional<ImportFolderChoice> chooseImportFolder() { return std::nullopt; }
+    // The save dialog of an import's report, offering `suggested`. Nothing when the user cancels, which is
+    // also the answer of dialogs that do not offer it.
+    virtual std::optional<QString> saveImportReport(const QString& suggested) {
+        static_cast<void>(suggested);
+        return std::nullopt;
+    }
 };
 
 } // namespace quelmora::app

@@ -1,6 +1,8 @@
 #include "app/QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImageReader>
@@ -37,6 +39,40 @@ std::optional<QString> QtDialogs::openPicture(const QString& filter) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<ImportFolderChoice> QtDialogs::chooseImportFolder() {
+    ImportFolderDialog dialog(QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ImportFolderChoice{dialog.selectedFiles().constFirst(), dialog.includeSubfolders()};
+}
+
+std::optional<QString> QtDialogs::saveImportReport(const QString& suggested) {
+    const QString chosen =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Salvar relatório"),
+                                     suggested, QStringLiteral("Relatório CSV (*.csv)"));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+ImportFolderDialog::ImportFolderDialog(QWidget* parent)
+    : QFileDialog(parent, QStringLiteral("Importar Imagens"), QDir::homePath())
+    , m_subfolders(new QCheckBox(QStringLiteral("Incluir subpastas"), this)) {
+    // Qt's own dialog, so that it can hold the box.
+    setOption(DontUseNativeDialog);
+    setFileMode(Directory);
+    setOption(ShowDirsOnly);
+    setAcceptMode(AcceptOpen);
+    m_subfolders->setObjectName(QStringLiteral("subfolders"));
+    m_subfolders->setChecked(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_subfolders, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+bool ImportFolderDialog::includeSubfolders() const {
+    return m_subfolders->isChecked();
 }
 
 PictureOpenDialog::PictureOpenDialog(QWidget* parent, const QString& qtFilter)

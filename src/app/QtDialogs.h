@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QSize>
 
+class QCheckBox;
 class QLabel;
 
 namespace quelmora::app {
@@ -14,6 +15,19 @@ class QtDialogs final : public Dialogs {
 public:
     void messageBox(const QString& text, const QString& caption, MessageIcon icon) override;
     std::optional<QString> openPicture(const QString& filter) override;
+    std::optional<ImportFolderChoice> chooseImportFolder() override;
+    std::optional<QString> saveImportReport(const QString& suggested) override;
+};
+
+// The picture import's folder chooser: Qt's file dialog showing folders only, with the "Incluir subpastas"
+// box below them, ticked when it opens.
+class ImportFolderDialog final : public QFileDialog {
+public:
+    explicit ImportFolderDialog(QWidget* parent);
+    bool includeSubfolders() const;
+
+private:
+    QCheckBox* m_subfolders;
 };
 
 // The picture-open dialog: Qt's file dialog with a preview of the picture under the cursor beside the

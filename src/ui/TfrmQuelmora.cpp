@@ -60,6 +60,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     setUpGrid();
     m_connectionNotice = new ConnectionNotice(Panel1, panelNoticesLeft);
     setUpPictureQueue();
+    setUpPictureImport();
     m_designedSize = size();
     fixSizeUnlessMaximised();
     centreOnDesktop();

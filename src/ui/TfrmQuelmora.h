@@ -5,10 +5,12 @@
 #include "catalog/PictureQueue.h"
 #include "catalog/Query.h"
 #include "config/ServerFile.h"
+#include "import/Scan.h"
 #include "ui/EventGate.h"
 #include "ui/StagedPicture.h"
 #include "ui_TfrmQuelmora.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 #include <exception>
@@ -24,6 +26,7 @@ namespace quelmora::ui {
 class ConnectionNotice;
 class DataAwareText;
 class DataSourceModel;
+class ImportDialog;
 
 // The main window: the details page "DETALHES" and the listing page "LISTAGEM", the catalogue's data
 // components, and the event handlers. Its controls come from TfrmQuelmora.ui under the names they are known
@@ -66,6 +69,15 @@ public:
     QPushButton* btnProximoSemImagem = nullptr; // on the details page, beside "Buscar Imagem"
     QLabel* lblSemImagem = nullptr;             // "N produtos sem imagem de M" on the listing page's panel
 
+    // The picture import: "Importar Imagens..." (Ctrl+I) on the listing page's panel reads a chosen folder;
+    // files and folders dropped onto the list are read as they are. Either opens the import dialog, or brings
+    // forward the one whose work is under way.
+    void btnImportarImagensClick();
+    void importDropped(const QStringList& paths);
+    QPushButton* btnImportarImagens = nullptr;
+    // The import dialog open, or null.
+    ImportDialog* importDialog() const;
+
     // sys.txt beside the program, then at the fixed path.
     static config::ServerFilePlaces programServerFilePlaces();
 
@@ -80,6 +92,13 @@ private:
     // Where the listing panel's notices (the count, a server that cannot be reached) begin: clear of its
     // controls and of the room to their right that commands of the listing may take.
     static constexpr int panelNoticesLeft = 640;
+    void setUpPictureImport();
+    // Brings forward the import dialog whose work is under way, if there is one.
+    bool importBusy();
+    // Opens the import dialog on what `scan` lists, in place of one whose work is done.
+    void openImportDialog(const QString& origin,
+                          std::function<import::ScanResult(const import::ScanOptions&)> scan);
+    void refreshAfterImport();
     void listFrom(const std::string& texto, const catalog::ListPosition& start);
     void showPicturesCount();
     void bindEvents();
@@ -101,6 +120,7 @@ private:
     // The picture of the last attach, which the listing preview reads back.
     StagedPicture m_stagedPicture;
     EventGate m_events;
+    QPointer<ImportDialog> m_importDialog;
 };
 
 } // namespace quelmora::ui

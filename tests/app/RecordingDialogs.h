@@ -12,7 +12,8 @@
 namespace quelmora::test {
 
 // Dialogs that show nothing: they record every message box and answer the picture-open dialog from a queue
-// (cancel when the queue is empty or the answer is empty).
+// (cancel when the queue is empty or the answer is empty), and the import's folder chooser and report
+// save dialog from queues of their own.
 class RecordingDialogs final : public app::Dialogs {
 public:
     struct Message {
@@ -39,9 +40,30 @@ public:
         return answer;
     }
 
+    std::optional<app::ImportFolderChoice> chooseImportFolder() override {
+        ++folderChoosers;
+        if (folderAnswers.empty())
+            return std::nullopt;
+        const auto answer = folderAnswers.front();
+        folderAnswers.pop_front();
+        return answer;
+    }
+    std::optional<QString> saveImportReport(const QString& suggested) override {
+        reportSuggestions.push_back(suggested);
+        if (reportAnswers.empty())
+            return std::nullopt;
+        const QString answer = reportAnswers.front();
+        reportAnswers.pop_front();
+        return answer;
+    }
+
     std::vector<Message> messages;
     std::vector<QString> pictureFilters;
     std::deque<QString> pictureAnswers; // an empty answer cancels
+    int folderChoosers = 0;
+    std::deque<std::optional<app::ImportFolderChoice>> folderAnswers; // nothing cancels
+    std::vector<QString> reportSuggestions;
+    std::deque<QString> reportAnswers; // cancel when empty
     // Runs once, while the next message box is up, as the events that reach the program during a modal box.
     std::function<void()> whileShown;
     // Runs once, while the next picture-open dialog is up.

@@ -1,0 +1,109 @@
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "ui/ImportDialog.h"
+#include "ui/ImportDropTarget.h"
+#include "ui/TfrmQuelmora.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace quelmora::ui {
+namespace {
+
+// To the right of "SEM IMAGEM", clear of the notices that begin at panelNoticesLeft.
+constexpr QRect importButtonPlace(530, 8, 104, 25);
+
+std::filesystem::path localPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+void TfrmQuelmora::setUpPictureImport() {
+    static_assert(importButtonPlace.right() < panelNoticesLeft);
+    btnImportarImagens = new QPushButton(QStringLiteral("Importar Imagens..."), Panel1);
+    btnImportarImagens->setObjectName(QStringLiteral("btnImportarImagens"));
+    btnImportarImagens->setGeometry(importButtonPlace);
+    btnImportarImagens->setToolTip(
+        QStringLiteral("Importar as imagens de uma pasta (Ctrl+I); arquivos e pastas também podem ser "
+                       "arrastados para a lista"));
+    connect(btnImportarImagens, &QPushButton::clicked, this,
+            [this] { handle([this] { btnImportarImagensClick(); }); });
+    // The button's own click runs through the handlers' gate.
+    connect(new QShortcut(Qt::CTRL | Qt::Key_I, this), &QShortcut::activated, btnImportarImagens,
+            &QPushButton::click);
+    connect(new ImportDropTarget(DBGrid1->viewport()), &ImportDropTarget::dropped, this,
+            [this](const QStringList& paths) { handle([this, &paths] { importDropped(paths); }); });
+}
+
+ImportDialog* TfrmQuelmora::importDialog() const {
+    return m_importDialog;
+}
+
+void TfrmQuelmora::btnImportarImagensClick() {
+    if (importBusy())
+        return;
+    const std::optional<app::ImportFolderChoice> choice = m_app.dialogs().chooseImportFolder();
+    if (!choice)
+        return;
+    openImportDialog(choice->folder,
+                     [folder = localPath(choice->folder),
+                      subfolders = choice->includeSubfolders](const import::ScanOptions& given) {
+                         import::ScanOptions options = given;
+                         options.includeSubfolders = subfolders;
+                         return import::scanFolder(folder, options);
+                     });
+}
+
+// Dropped folders are read with their subfolders.
+void TfrmQuelmora::importDropped(const QStringList& paths) {
+    if (importBusy())
+        return;
+    std::vector<std::filesystem::path> dropped;
+    for (const QString& path : paths)
+        dropped.push_back(localPath(path));
+    const QString origin =
+        paths.size() == 1 ? paths.constFirst() : QStringLiteral("%1 itens arrastados").arg(paths.size());
+    openImportDialog(origin, [dropped](const import::ScanOptions& given) {
+        import::ScanOptions options = given;
+        options.includeSubfolders = true;
+        return import::scanPaths(dropped, options);
+    });
+}
+
+bool TfrmQuelmora::importBusy() {
+    if (!m_importDialog || !m_importDialog->isBusy())
+        return false;
+    m_importDialog->raise();
+    m_importDialog->activateWindow();
+    return true;
+}
+
+void TfrmQuelmora::openImportDialog(const QString& origin,
+                                    std::function<import::ScanResult(const import::ScanOptions&)> scan) {
+    if (m_importDialog)
+        m_importDialog->close();
+    m_importDialog = new ImportDialog(this, m_app, UniConnection1.settings(), origin, std::move(scan));
+    connect(m_importDialog, &ImportDialog::catalogueChanged, this,
+            [this] { searchWhenFree([this] { refreshAfterImport(); }); });
+    m_importDialog->show();
+}
+
+// The list shows the pictures the import wrote (or undid), on the product it was on, and the count follows.
+void TfrmQuelmora::refreshAfterImport() {
+    try {
+        if (qryLista.isOpen()) {
+            const std::string CODPROD =
+                qryLista.hasCurrentRow() ? qryLista.fieldByName("codprod").text() : "";
+            qryLista.refresh();
+            if (!CODPROD.empty())
+                qryLista.locate("CODPROD", CODPROD);
+        }
+    } catch (const std::exception& erro) {
+        noteConnectionFailure(erro);
+    }
+    showPicturesCount();
+}
+
+} // namespace quelmora::ui
