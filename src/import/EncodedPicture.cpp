@@ -1,16 +1,67 @@
 #include "import/EncodedPicture.h"
 
 #include "images/Base64.h"
+#include "images/ImageError.h"
 #include "images/ImageText.h"
+#include "images/JpegPicture.h"
 #include "images/PictureFile.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <exception>
+#include <memory>
 #include <openssl/evp.h>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace quelmora::import {
+
+namespace {
+
+// A JPEG's text is made a piece at a time, as the file is read: a whole number of Base64 lines of 57 bytes,
+// so that the pieces' texts joined are the text of the whole file.
+constexpr std::size_t jpegPiece = 57 * 4096;
+
+struct CloseFile {
+    void operator()(std::FILE* stream) const noexcept { std::fclose(stream); }
+};
+
+// The image text of the JPEG file at `path`, which holds `size` bytes: the file's own bytes, as "Buscar
+// Imagem" stores them, but without holding the whole file besides its text. Its header is read as the
+// details page reads it, from the first piece when that holds it all and from the whole file otherwise.
+std::string jpegText(const std::filesystem::path& path, std::uintmax_t size) {
+    const std::unique_ptr<std::FILE, CloseFile> stream(std::fopen(path.c_str(), "rb"));
+    if (!stream)
+        throw std::system_error(errno, std::generic_category(), "o arquivo sumiu ou não pode mais ser lido");
+    std::string text;
+    text.reserve(images::encodedLength(size));
+    std::vector<std::uint8_t> piece(jpegPiece);
+    bool headerRead = false;
+    std::size_t count = 0;
+    while ((count = std::fread(piece.data(), 1, piece.size(), stream.get())) > 0) {
+        piece.resize(count);
+        if (!headerRead) {
+            try {
+                images::JpegPicture header(std::make_shared<const std::vector<std::uint8_t>>(piece));
+            } catch (const images::ImageError&) {
+                if (count < jpegPiece)
+                    throw;
+                images::loadPictureFile(path, images::PictureKind::Jpeg);
+            }
+            headerRead = true;
+        }
+        text += images::EncodeBase64(piece);
+        piece.resize(jpegPiece);
+    }
+    if (std::ferror(stream.get()))
+        throw std::system_error(errno, std::generic_category(), "o arquivo não pôde ser lido até o fim");
+    return text;
+}
+
+} // namespace
 
 std::string digestOf(std::string_view text) {
     // OpenSSL's SHA-256 uses the processor's SHA instructions where it has them: several times the speed of a
@@ -30,7 +81,7 @@ std::string digestOf(std::string_view text) {
 }
 
 std::uint64_t encodingMemory(std::uint64_t size) {
-    return size + images::encodedLength(size);
+    return images::encodedLength(size) + std::min<std::uint64_t>(size, jpegPiece);
 }
 
 std::string tooLargeText(std::uint64_t fileSize, std::uint64_t packetLimit) {
@@ -61,9 +112,10 @@ EncodedPicture encodePictureFile(const ScanEntry& file, std::uint64_t packetLimi
         return encoded;
     }
     try {
-        const images::PictureKind kind =
-            sniff.kind == FileKind::Jpeg ? images::PictureKind::Jpeg : images::PictureKind::Bitmap;
-        encoded.text = images::Base64FromGraphic(images::loadPictureFile(file.path, kind));
+        encoded.text =
+            sniff.kind == FileKind::Jpeg
+                ? jpegText(file.path, size)
+                : images::Base64FromGraphic(images::loadPictureFile(file.path, images::PictureKind::Bitmap));
     } catch (const std::exception& failure) {
         encoded.error = failure.what();
         return encoded;

@@ -33,6 +33,20 @@ public:
     std::filesystem::path addJpeg(const std::string& name, int shade) {
         return addBytes(name, seed::encodeJpeg(picture(shade), 90));
     }
+    // A photo of fine grain, whose JPEG file runs to several hundred kilobytes.
+    std::filesystem::path addPhoto(const std::string& name, int width, int height) {
+        return addBytes(name, seed::encodeJpeg(seed::drawPhoto(7, width, height), 95));
+    }
+    // A small JPEG whose header holds `segments` application segments of 60,000 bytes, as cameras and
+    // editors write large previews and colour profiles, before the picture.
+    std::filesystem::path addJpegWithLargeHeader(const std::string& name, int segments) {
+        std::vector<std::uint8_t> jpeg = seed::encodeJpeg(picture(1), 90);
+        std::vector<std::uint8_t> segment{0xFF, 0xEF, 60000 >> 8, 60000 & 0xFF};
+        segment.resize(2 + 60000, 'x');
+        for (int i = 0; i < segments; ++i)
+            jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+        return addBytes(name, jpeg);
+    }
     std::filesystem::path addBmp(const std::string& name, int shade) {
         return addBytes(name, seed::encodeBmp(picture(shade)));
     }

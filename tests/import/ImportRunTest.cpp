@@ -174,7 +174,10 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
     const fs::path filled = m_folder.addBmp("105.bmp", 2);
     const fs::path nullFilled = m_folder.addJpeg("106.jpg", 3);
     const fs::path replacing = m_folder.addJpeg("SHA-400.jpg", 4);
-    m_folder.addJpeg("101.jpg", 5); // has a picture and stays with it
+    const fs::path photo = m_folder.addPhoto("108.jpg", 1200, 900); // read in several pieces
+    const fs::path largeHeader =
+        m_folder.addJpegWithLargeHeader("109.jpg", 5); // its header is past the first
+    m_folder.addJpeg("101.jpg", 5);                    // has a picture and stays with it
     Plan plan = planOfFolder();
     plan.replaceExisting = true;
     rowNamed(plan, "101.jpg").replace = false;
@@ -183,8 +186,12 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
 
     const RunResult result = run(plan);
     EXPECT_EQ(result.stopMessage, "");
-    for (const auto& [file, code] : std::vector<std::pair<fs::path, int>>{
-             {inserted, 103}, {filled, 105}, {nullFilled, 106}, {replacing, 102}})
+    for (const auto& [file, code] : std::vector<std::pair<fs::path, int>>{{inserted, 103},
+                                                                          {filled, 105},
+                                                                          {nullFilled, 106},
+                                                                          {replacing, 102},
+                                                                          {photo, 108},
+                                                                          {largeHeader, 109}})
         EXPECT_EQ(firstPictureText(m_admin, code), detailsPageText(file)) << file;
     EXPECT_EQ(firstPictureText(m_admin, fixture::soapJpeg), soapBefore);
     EXPECT_EQ(m_admin.scalar("select count(*) from beleza.fotoproduto where codprod in (102,105,106)"), "4")
@@ -198,15 +205,18 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
     EXPECT_EQ(images::Base64FromGraphic(images::loadPictureFile(replaced.keptFile)), shampooBefore);
     EXPECT_EQ(resultOf(plan, result, "101.jpg").outcome, FileOutcome::NotWritten);
     const ReportSummary summary = summarize(plan, result);
-    EXPECT_EQ(summaryText(summary), "3 gravadas, 1 substituídas, 1 ignoradas, 0 com falha");
+    EXPECT_EQ(summaryText(summary), "5 gravadas, 1 substituídas, 1 ignoradas, 0 com falha");
 
     const fs::path report = m_folder.path() / "relatório.csv";
     writeReportCsv(report, plan, result);
     catalog::Connection connection;
     const std::vector<UndoResult> undone = undoImport(connection, report);
-    ASSERT_EQ(undone.size(), 4u);
+    ASSERT_EQ(undone.size(), 6u);
     for (const UndoResult& undo : undone)
-        EXPECT_EQ(undo.outcome, undo.code == 103 ? UndoOutcome::Removed : UndoOutcome::Restored) << undo.file;
+        EXPECT_EQ(undo.outcome, undo.code == 105 || undo.code == 106 || undo.code == 102
+                                    ? UndoOutcome::Restored
+                                    : UndoOutcome::Removed)
+            << undo.file;
     EXPECT_EQ(pictureRows(m_admin), before) << "every row as it was, NULL and empty text included";
 }
 
