@@ -6,6 +6,7 @@
 #include "images/PictureFile.h"
 #include "import/ImportFolder.h"
 #include "import/ImportReport.h"
+#include "import/PictureWriter.h"
 #include "import/Plan.h"
 #include "import/ReportText.h"
 #include "import/UndoImport.h"
@@ -306,6 +307,30 @@ TEST_F(ImportRun, AServerLostMidRunStopsItAndTheReportSaysExactlyWhatWasStored) 
     }
     EXPECT_EQ(result.files[0].outcome, FileOutcome::Stored);
     EXPECT_EQ(summarize(plan, result).notDone, 2u);
+}
+
+TEST_F(ImportRun, AWriteWhoseCommitWasLostIsAskedOfTheServerOnceItIsBack) {
+    m_folder.addJpeg("103.jpg", 1);
+    const Plan plan = planOfFolder();
+    const FileResult stored = run(plan).files.at(0);
+    ASSERT_EQ(stored.outcome, FileOutcome::Stored);
+    FileResult intended = stored;
+    intended.pictureRow = 0;
+
+    catalog::Connection connection;
+    const FileResult found = checkInterruptedWrite(connection, 103, intended);
+    EXPECT_EQ(found.outcome, FileOutcome::Stored);
+    EXPECT_EQ(found.pictureRow, stored.pictureRow);
+    intended.digest = std::string(64, '0');
+    EXPECT_EQ(checkInterruptedWrite(connection, 103, intended).outcome, FileOutcome::NotWritten);
+
+    connection.disconnect();
+    runServerScript("stop");
+    const FileResult unknown = checkInterruptedWrite(connection, 103, intended);
+    runServerScript("start");
+    m_admin.reconnect();
+    EXPECT_EQ(unknown.outcome, FileOutcome::Unknown);
+    EXPECT_TRUE(unknown.message.starts_with("a conexão caiu durante a gravação")) << unknown.message;
 }
 
 } // namespace
