@@ -24,7 +24,7 @@ PreparedStatement::PreparedStatement(Connection& connection, const Statement& st
     , m_statement(mysql_stmt_init(connection.handle())) {
     if (!m_statement)
         m_connection.raiseLastError();
-    const std::string text = statement.text();
+    const std::string& text = statement.text();
     if (mysql_stmt_prepare(m_statement.get(), text.data(), text.size()) != 0)
         raiseStatementError();
 }

@@ -23,7 +23,7 @@ namespace {
 
 // A JPEG's text is made a piece at a time, as the file is read: a whole number of Base64 lines of 57 bytes,
 // so that the pieces' texts joined are the text of the whole file.
-constexpr std::size_t jpegPiece = 57 * 4096;
+constexpr std::size_t jpegPiece = std::size_t{57} * 4096;
 
 struct CloseFile {
     void operator()(std::FILE* stream) const noexcept { std::fclose(stream); }
@@ -72,7 +72,7 @@ std::string digestOf(std::string_view text) {
         throw std::runtime_error("SHA-256 indisponível");
     static constexpr std::string_view hexDigits = "0123456789abcdef";
     std::string hex;
-    hex.reserve(2 * length);
+    hex.reserve(std::size_t{2} * length);
     for (unsigned int i = 0; i < length; ++i) {
         hex += hexDigits[digest[i] >> 4];
         hex += hexDigits[digest[i] & 0xF];

@@ -51,11 +51,11 @@ fs::path keepPicture(const fs::path& folder, int code, std::string_view text) {
     const std::string_view extension =
         extensionOf(kindOfHead(std::span(bytes).first(std::min(bytes.size(), sniffLength))));
     if (!extension.empty() && images::EncodeBase64(bytes) == text) {
-        const fs::path file = freeName(folder, code, extension);
+        fs::path file = freeName(folder, code, extension);
         writeWholeFile(file, reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return file;
     }
-    const fs::path file = freeName(folder, code, "txt");
+    fs::path file = freeName(folder, code, "txt");
     writeWholeFile(file, text.data(), text.size());
     return file;
 }
@@ -65,7 +65,7 @@ std::string keptPictureText(const fs::path& file) {
     if (!stream)
         throw std::system_error(errno ? errno : EIO, std::generic_category(),
                                 "não foi possível ler a imagem guardada " + file.string());
-    const std::string contents{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    std::string contents{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (file.extension() == ".txt")
         return contents;
     return images::EncodeBase64(

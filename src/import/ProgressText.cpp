@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace quelmora::import {
 namespace {
 
-constexpr double bytesPerMegabyte = 1024.0 * 1024.0;
+constexpr std::uint64_t megabyte = std::uint64_t{1} << 20;
+
+double megabytes(std::uint64_t bytes) {
+    return static_cast<double>(bytes) / static_cast<double>(megabyte);
+}
 
 // One decimal, with the comma Brazilian Portuguese writes.
 std::string decimal(double value) {
@@ -28,16 +33,16 @@ std::string minutesAndSeconds(long long seconds) {
 
 std::string progressText(const RunProgress& progress, std::chrono::steady_clock::duration elapsed) {
     std::string text = std::to_string(progress.filesDone) + " de " + std::to_string(progress.filesTotal) +
-                       " arquivos · " + decimal(static_cast<double>(progress.bytesDone) / bytesPerMegabyte) +
-                       " de " + decimal(static_cast<double>(progress.bytesTotal) / bytesPerMegabyte) + " MB";
+                       " arquivos · " + decimal(megabytes(progress.bytesDone)) + " de " +
+                       decimal(megabytes(progress.bytesTotal)) + " MB";
     const double seconds = std::chrono::duration<double>(elapsed).count();
-    if (progress.bytesDone < bytesPerMegabyte || seconds <= 0)
+    if (progress.bytesDone < megabyte || seconds <= 0)
         return text;
     const double rate = static_cast<double>(progress.bytesDone) / seconds;
-    const auto left = static_cast<long long>(
-        static_cast<double>(progress.bytesTotal - std::min(progress.bytesTotal, progress.bytesDone)) / rate +
-        0.5);
-    return text + " · " + decimal(rate / bytesPerMegabyte) + " MB/s · faltam " + minutesAndSeconds(left);
+    const std::uint64_t bytesLeft = progress.bytesTotal - std::min(progress.bytesTotal, progress.bytesDone);
+    const long long left = std::llround(static_cast<double>(bytesLeft) / rate);
+    return text + " · " + decimal(rate / static_cast<double>(megabyte)) + " MB/s · faltam " +
+           minutesAndSeconds(left);
 }
 
 } // namespace quelmora::import
