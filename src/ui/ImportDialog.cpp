@@ -150,6 +150,9 @@ void ImportDialog::buildControls() {
     results->verticalHeader()->hide();
     results->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results->horizontalHeader()->setStretchLastSection(true);
+    results->verticalHeader()->setDefaultSectionSize(results->fontMetrics().height() + 6);
+    results->setColumnWidth(0, 230);
+    results->setColumnWidth(2, 150);
 
     importButton = button(QStringLiteral("Importar"), "importButton", this);
     cancelButton = button(QStringLiteral("Cancelar"), "cancelButton", this);
@@ -157,8 +160,10 @@ void ImportDialog::buildControls() {
     undoButton = button(QStringLiteral("Desfazer importação"), "undoButton", this);
     closeButton = button(QStringLiteral("Fechar"), "closeButton", this);
 
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(QStringLiteral("Mostrar:"), this));
+    m_choices = new QWidget(this);
+    auto* choices = new QHBoxLayout(m_choices);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->addWidget(new QLabel(QStringLiteral("Mostrar:"), m_choices));
     choices->addWidget(statusFilter);
     choices->addSpacing(16);
     choices->addWidget(replaceExisting);
@@ -173,7 +178,7 @@ void ImportDialog::buildControls() {
     for (QWidget* top : {static_cast<QWidget*>(stageText), static_cast<QWidget*>(progressBar),
                          static_cast<QWidget*>(progressLine)})
         page->addWidget(top);
-    page->addLayout(choices);
+    page->addWidget(m_choices);
     page->addWidget(statusCounts);
     page->addWidget(planView, 1);
     page->addWidget(summary);
@@ -210,8 +215,8 @@ void ImportDialog::setStage(Stage stage) {
     progressLine->setVisible(stage == Stage::Running);
     for (QWidget* choice : {static_cast<QWidget*>(statusFilter), static_cast<QWidget*>(replaceExisting)})
         choice->setEnabled(preview);
-    for (QWidget* planPart : {static_cast<QWidget*>(statusFilter), static_cast<QWidget*>(replaceExisting),
-                              static_cast<QWidget*>(statusCounts), static_cast<QWidget*>(planView)})
+    for (QWidget* planPart :
+         {m_choices, static_cast<QWidget*>(statusCounts), static_cast<QWidget*>(planView)})
         planPart->setVisible(preview || stage == Stage::Running);
     for (QWidget* reportPart : {static_cast<QWidget*>(summary), static_cast<QWidget*>(results),
                                 static_cast<QWidget*>(saveReportButton), static_cast<QWidget*>(undoButton)})
@@ -385,8 +390,15 @@ void ImportDialog::showReport(const import::RunResult& result, const QString& re
     for (std::size_t index = 0; index < m_plan.rows.size() && index < result.files.size(); ++index) {
         const import::PlanRow& row = m_plan.rows[index];
         const import::FileResult& file = result.files[index];
+        // A file left alone on purpose says why: its status, and whether it was unticked.
+        QString message = QString::fromStdString(file.message);
+        const import::Action action = m_plan.actionOf(row);
+        if (message.isEmpty() && (action == import::Action::None || action == import::Action::Skip))
+            message =
+                text(import::reportText(row.status)) +
+                (action == import::Action::Skip && !row.ticked ? QStringLiteral(", desmarcado") : QString());
         lines.push_back({fileName(row.file.path), codeText(m_plan.productOf(row)),
-                         text(import::reportText(file.outcome)), QString::fromStdString(file.message)});
+                         text(import::reportText(file.outcome)), message});
     }
     showLines(results, lines);
     summary->setText(QString::fromStdString(import::summaryText(import::summarize(m_plan, result))));

@@ -102,6 +102,7 @@ private:
     import::Plan m_plan;
     std::optional<import::RunResult> m_result;
     std::filesystem::path m_reportFile;
+    QWidget* m_choices; // the status filter and the choice for all
     ImportThumbnails* m_thumbnails;
     ImportStatusFilter* m_filter;
     ImportPlanModel* m_model = nullptr;

@@ -12,7 +12,7 @@ namespace quelmora::ui {
 namespace {
 
 // To the right of "SEM IMAGEM", clear of the notices that begin at panelNoticesLeft.
-constexpr QRect importButtonPlace(530, 8, 104, 25);
+constexpr QRect importButtonPlace(526, 10, 111, 24);
 
 std::filesystem::path localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();

@@ -127,11 +127,11 @@ class PictureImportTest : public QObject, public test::WindowTestCase {
         return items;
     }
 
-    // The results table's outcome of each file or product, by its first column.
-    static QMap<QString, QString> outcomes(ui::ImportDialog* dialog) {
+    // A column of the results table (2: the outcome, 3: the message) of each file or product, by its first.
+    static QMap<QString, QString> outcomes(ui::ImportDialog* dialog, int column = 2) {
         QMap<QString, QString> byFile;
         for (int row = 0; row < dialog->results->rowCount(); ++row)
-            byFile[dialog->results->item(row, 0)->text()] = dialog->results->item(row, 2)->text();
+            byFile[dialog->results->item(row, 0)->text()] = dialog->results->item(row, column)->text();
         return byFile;
     }
 
@@ -303,6 +303,8 @@ private slots:
         QCOMPARE(outcomes(dialog)["101.jpg"], QStringLiteral("substituído"));
         QCOMPARE(outcomes(dialog)["103.bmp"], QStringLiteral("gravado"));
         QCOMPARE(outcomes(dialog)[deodorantFile()], QStringLiteral("não gravado"));
+        QCOMPARE(outcomes(dialog, 3)[deodorantFile()], QStringLiteral("pronto, desmarcado"));
+        QCOMPARE(outcomes(dialog, 3)["sem-produto.jpg"], QStringLiteral("sem produto"));
         QVERIFY(dialog->summary->text().startsWith(QStringLiteral("2 gravadas, 1 substituídas")));
         QVERIFY(!dialog->stopNotice->isVisible());
         // The list under SEM IMAGEM lost the products that got a picture and stayed on the one it was on.
