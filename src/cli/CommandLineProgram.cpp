@@ -4,10 +4,10 @@
 #include "cli/ImportCommand.h"
 #include "cli/InterruptStop.h"
 #include "cli/UndoCommand.h"
+#include "import/ReportPlace.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStandardPaths>
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
@@ -24,19 +24,9 @@ config::ServerFilePlaces programServerFilePlaces() {
     return config::defaultServerFilePlaces(fromQt(QCoreApplication::applicationDirPath()));
 }
 
-// Where the window keeps its import runs too: importacoes/ in the application's data folder
-// (~/.local/share/Quelmora, or under $XDG_DATA_HOME).
-std::filesystem::path importRunsFolder() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (data.isEmpty())
-        throw std::runtime_error(
-            "Não há pasta de dados do usuário para o relatório: use --report ARQUIVO.csv");
-    return fromQt(data) / "importacoes";
-}
-
 ExitCode runCommand(const Command& command, const Console& console) {
     if (const auto* import = std::get_if<ImportArguments>(&command))
-        return runImportCommand(*import, {programServerFilePlaces(), importRunsFolder}, console);
+        return runImportCommand(*import, {programServerFilePlaces(), import::importRunsFolder}, console);
     if (const auto* undo = std::get_if<UndoArguments>(&command))
         return runUndoCommand(*undo, programServerFilePlaces(), console);
     std::fputs(helpText().c_str(), console.out);

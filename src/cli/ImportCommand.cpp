@@ -2,9 +2,9 @@
 
 #include "catalog/DatabaseError.h"
 #include "cli/ProgressPrinter.h"
-#include "cli/ReportPlace.h"
 #include "cli/ServerConnection.h"
 #include "import/ImportReport.h"
+#include "import/ReportPlace.h"
 #include "import/ReportText.h"
 #include "import/Scan.h"
 
@@ -64,12 +64,12 @@ bool writeReport(const fs::path& file, const import::Plan& plan, const import::R
     }
 }
 
-std::optional<ReportPlace> reportPlaceOf(const ImportArguments& arguments, const ImportPlaces& places,
-                                         const Console& console) {
+std::optional<import::ReportPlace> reportPlaceOf(const ImportArguments& arguments, const ImportPlaces& places,
+                                                 const Console& console) {
     if (arguments.report)
-        return reportPlaceBeside(*arguments.report);
+        return import::reportPlaceBeside(*arguments.report);
     try {
-        return makeRunFolder(places.runs(), std::chrono::system_clock::now());
+        return import::makeRunFolder(places.runs(), std::chrono::system_clock::now());
     } catch (const std::exception& e) {
         printLine(console.err, std::string("Não foi possível criar a pasta do relatório: ") + e.what());
         return std::nullopt;

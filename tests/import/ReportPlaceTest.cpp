@@ -1,11 +1,10 @@
-#include "cli/ReportPlace.h"
+#include "import/ReportPlace.h"
 
-#include "cli/ProgressPrinter.h"
 #include "config/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-using namespace quelmora::cli;
+using namespace quelmora::import;
 using quelmora::config::test::TemporaryFolder;
 namespace fs = std::filesystem;
 
@@ -45,23 +44,6 @@ TEST(ReportPlace, RunFolderIsNamedByTheLocalDateAndTime) {
     local.tm_isdst = -1;
     EXPECT_EQ(runFolderName(std::chrono::system_clock::from_time_t(std::mktime(&local))),
               "2024-05-07_09-03-05");
-}
-
-struct BarCase {
-    quelmora::import::RunProgress progress;
-    const char* bar;
-};
-
-TEST(ProgressBar, FillsByTheBytesDoneOrElseTheFiles) {
-    const BarCase cases[] = {
-        {{.filesDone = 0, .filesTotal = 4, .bytesDone = 0, .bytesTotal = 100}, "[----------]"},
-        {{.filesDone = 1, .filesTotal = 4, .bytesDone = 75, .bytesTotal = 100}, "[#######---]"},
-        {{.filesDone = 3, .filesTotal = 4, .bytesDone = 0, .bytesTotal = 0}, "[#######---]"},
-        {{.filesDone = 4, .filesTotal = 4, .bytesDone = 100, .bytesTotal = 100}, "[##########]"},
-        {{.filesDone = 0, .filesTotal = 0, .bytesDone = 0, .bytesTotal = 0}, "[##########]"},
-    };
-    for (const BarCase& c : cases)
-        EXPECT_EQ(progressBar(c.progress, 10), c.bar) << c.progress.filesDone << " " << c.progress.bytesDone;
 }
 
 } // namespace

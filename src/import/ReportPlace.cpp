@@ -1,10 +1,13 @@
-#include "cli/ReportPlace.h"
+#include "import/ReportPlace.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <array>
 #include <ctime>
+#include <stdexcept>
 #include <string>
 
-namespace quelmora::cli {
+namespace quelmora::import {
 
 namespace fs = std::filesystem;
 
@@ -22,6 +25,13 @@ std::string runFolderName(std::chrono::system_clock::time_point start) {
     return name.data();
 }
 
+fs::path importRunsFolder() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
+        throw std::runtime_error("Não há pasta de dados do usuário para o relatório da importação");
+    return fs::path(QFile::encodeName(data).toStdString()) / "importacoes";
+}
+
 ReportPlace makeRunFolder(const fs::path& runs, std::chrono::system_clock::time_point start) {
     fs::create_directories(runs);
     const std::string name = runFolderName(start);
@@ -32,4 +42,4 @@ ReportPlace makeRunFolder(const fs::path& runs, std::chrono::system_clock::time_
     return {folder / "relatorio.csv", folder / "anteriores"};
 }
 
-} // namespace quelmora::cli
+} // namespace quelmora::import
