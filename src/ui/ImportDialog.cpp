@@ -404,8 +404,7 @@ void ImportDialog::showReport(const import::RunResult& result, const QString& re
     summary->setText(QString::fromStdString(import::summaryText(import::summarize(m_plan, result))));
     QStringList notices;
     if (!result.stopMessage.empty())
-        notices << QStringLiteral("A importação parou antes do fim: ") +
-                       QString::fromStdString(result.stopMessage);
+        notices << QString::fromStdString(result.stopMessage); // it says that the run stopped, and why
     else if (result.cancelled)
         notices << QStringLiteral("Importação cancelada: os arquivos que faltavam não foram gravados.");
     if (!reportError.isEmpty())

@@ -93,13 +93,9 @@ void TfrmQuelmora::openImportDialog(const QString& origin,
 // The list shows the pictures the import wrote (or undid), on the product it was on, and the count follows.
 void TfrmQuelmora::refreshAfterImport() {
     try {
-        if (qryLista.isOpen()) {
-            const std::string CODPROD =
-                qryLista.hasCurrentRow() ? qryLista.fieldByName("codprod").text() : "";
+        // The refresh returns to the product by its key.
+        if (qryLista.isOpen())
             qryLista.refresh();
-            if (!CODPROD.empty())
-                qryLista.locate("CODPROD", CODPROD);
-        }
     } catch (const std::exception& erro) {
         noteConnectionFailure(erro);
     }

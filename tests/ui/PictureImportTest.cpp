@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -118,6 +119,13 @@ class PictureImportTest : public QObject, public test::WindowTestCase {
 
     static QString shown(ui::ImportDialog* dialog, const QString& name, int column) {
         return cellOf(dialog, name, column).data().toString();
+    }
+
+    // The colour at `point` of `control` as the screen shows it now, without painting it afresh.
+    static QColor shownOnScreen(QWidget* control, QPoint point) {
+        QWidget* window = control->window();
+        const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+        return screen.pixelColor(control->mapTo(window, point) * screen.devicePixelRatio());
     }
 
     static QStringList comboItems(const QComboBox* combo) {
@@ -254,13 +262,12 @@ private slots:
         QVERIFY(model->setData(cellOf(dialog, "EXC-NSS.jpg", Column::Tick), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(shown(dialog, "EXC-NSS.jpg", Column::Action), QStringLiteral("gravar"));
 
-        // Thumbnails: the BMP in its colour, none for a file that is no picture.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            cellOf(dialog, "103.bmp", Column::Thumbnail).data(Qt::DecorationRole).canConvert<QPixmap>(),
-            waitLimit);
-        const QImage thumbnail =
-            cellOf(dialog, "103.bmp", Column::Thumbnail).data(Qt::DecorationRole).value<QPixmap>().toImage();
-        QVERIFY(test::closeTo(thumbnail.pixelColor(thumbnail.rect().center()), cyan));
+        // Thumbnails: the BMP's shows on the screen in its colour once decoded; none for a file that is no
+        // picture.
+        const QModelIndex bmpThumbnail = cellOf(dialog, "103.bmp", Column::Thumbnail);
+        const QPoint centre = dialog->planView->visualRect(bmpThumbnail).center();
+        QTRY_VERIFY_WITH_TIMEOUT(test::closeTo(shownOnScreen(dialog->planView->viewport(), centre), cyan),
+                                 waitLimit);
         QVERIFY(!cellOf(dialog, "texto.jpg", Column::Thumbnail).data(Qt::DecorationRole).isValid());
 
         QCOMPARE(allPictureRows(), picturesBefore);
@@ -278,11 +285,10 @@ private slots:
         ui::TfrmQuelmora& window = fw.window;
         QTest::mouseClick(window.CheckBox1, Qt::LeftButton); // SEM IMAGEM: the three products without one
         QCOMPARE(window.qryLista.recordCount(), 3);
-        QTest::mouseClick(
-            window.DBGrid1->viewport(), Qt::LeftButton, {},
-            window.DBGrid1->visualRect(window.DBGrid1->model()->index(fw.rowOf(fixture::micellarWater), 3))
-                .center());
-        QCOMPARE(window.qryLista.fieldByName("codprod").text(), std::to_string(fixture::micellarWater));
+        QTest::mouseClick(window.DBGrid1->viewport(), Qt::LeftButton, {},
+                          window.DBGrid1->visualRect(window.DBGrid1->model()->index(2, 3)).center());
+        QCOMPARE(window.qryLista.fieldByName("codprod").text(),
+                 std::to_string(fixture::deodorantNoReference));
         QCOMPARE(window.lblSemImagem->text(), QStringLiteral("3 produtos sem imagem de 9"));
         const std::string soapBefore = pictureText(fixture::soapJpeg);
 
@@ -290,14 +296,14 @@ private slots:
         QVERIFY(dialog);
         dialog->replaceExisting->setChecked(true);
         QAbstractItemModel* model = dialog->planView->model();
-        QVERIFY(
-            model->setData(cellOf(dialog, deodorantFile(), Column::Tick), Qt::Unchecked, Qt::CheckStateRole));
+        for (const QString& file : {deodorantFile(), QStringLiteral("AGU_100.jpg")})
+            QVERIFY(model->setData(cellOf(dialog, file, Column::Tick), Qt::Unchecked, Qt::CheckStateRole));
         dialog->importButton->click();
         QVERIFY(waitForStage(dialog, Stage::Report));
 
         QCOMPARE(pictureRows(fixture::conditionerNoPicture), "1");
-        QCOMPARE(pictureRows(fixture::micellarWater), "1");
-        QCOMPARE(pictureRows(fixture::deodorantNoReference), "0"); // unticked
+        QCOMPARE(pictureRows(fixture::micellarWater), "0"); // unticked
+        QCOMPARE(pictureRows(fixture::deodorantNoReference), "0");
         QCOMPARE(pictureRows(excludedProduct), "0");
         QVERIFY(pictureText(fixture::soapJpeg) != soapBefore);
         QCOMPARE(outcomes(dialog)["101.jpg"], QStringLiteral("substituído"));
@@ -305,11 +311,11 @@ private slots:
         QCOMPARE(outcomes(dialog)[deodorantFile()], QStringLiteral("não gravado"));
         QCOMPARE(outcomes(dialog, 3)[deodorantFile()], QStringLiteral("pronto, desmarcado"));
         QCOMPARE(outcomes(dialog, 3)["sem-produto.jpg"], QStringLiteral("sem produto"));
-        QVERIFY(dialog->summary->text().startsWith(QStringLiteral("2 gravadas, 1 substituídas")));
+        QVERIFY(dialog->summary->text().startsWith(QStringLiteral("1 gravadas, 1 substituídas")));
         QVERIFY(!dialog->stopNotice->isVisible());
-        // The list under SEM IMAGEM lost the products that got a picture and stayed on the one it was on.
-        QCOMPARE(window.qryLista.recordCount(), 1);
-        QCOMPARE(window.lblSemImagem->text(), QStringLiteral("1 produtos sem imagem de 9"));
+        // The list under SEM IMAGEM lost the product that got a picture and stayed on the one it was on.
+        QCOMPARE(window.qryLista.recordCount(), 2);
+        QCOMPARE(window.lblSemImagem->text(), QStringLiteral("2 produtos sem imagem de 9"));
         QCOMPARE(window.qryLista.fieldByName("codprod").text(),
                  std::to_string(fixture::deodorantNoReference));
 
@@ -332,10 +338,11 @@ private slots:
         QVERIFY(waitForStage(dialog, Stage::Undone));
         QCOMPARE(pictureText(fixture::soapJpeg), soapBefore);
         QCOMPARE(pictureRows(fixture::conditionerNoPicture), "0");
-        QCOMPARE(pictureRows(fixture::micellarWater), "0");
-        QCOMPARE(outcomes(dialog).values(), (QStringList{"restaurado", "removido", "removido"}));
+        QCOMPARE(outcomes(dialog).values(), (QStringList{"restaurado", "removido"}));
         QCOMPARE(window.qryLista.recordCount(), 3);
         QCOMPARE(window.lblSemImagem->text(), QStringLiteral("3 produtos sem imagem de 9"));
+        QCOMPARE(window.qryLista.fieldByName("codprod").text(),
+                 std::to_string(fixture::deodorantNoReference));
         QVERIFY(fw.dialogs.messages.empty());
     }
 
@@ -416,6 +423,29 @@ private slots:
         QTRY_COMPARE(fw.window.qryLista.recordCount(), 1);
     }
 
+    // A server lost while the run waits on it stops the run, and the report says so, with the reason.
+    void aRunStoppedByALostServerSaysSo() {
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        const auto startAgain = qScopeGuard([this] { startServer(); });
+        test::FixtureWindow& fw = openWindow();
+        ui::ImportDialog* dialog = openImport(fw);
+        QVERIFY(dialog);
+        dialog->replaceExisting->setChecked(true);
+        seed::SeedConnection otherUser;
+        otherUser.execute("START TRANSACTION");
+        otherUser.scalar("SELECT codigo FROM beleza.fotoproduto WHERE codprod=" +
+                         std::to_string(fixture::soapJpeg) + " FOR UPDATE");
+        dialog->importButton->click();
+        QVERIFY(importWaitsForALock());
+        stopServer();
+        QVERIFY(waitForStage(dialog, Stage::Report));
+        QVERIFY(dialog->stopNotice->isVisible());
+        QVERIFY2(dialog->stopNotice->text().contains(QStringLiteral("servidor")),
+                 qPrintable(dialog->stopNotice->text()));
+        QCOMPARE(outcomes(dialog)["103.bmp"], QStringLiteral("não gravado"));
+        QVERIFY(std::filesystem::exists(dialog->reportFile()));
+    }
+
     // Files and folders dropped onto the list are previewed as they are, a folder with its subfolders; a drag
     // of anything else is refused.
     void aDropOntoTheListOpensThePreview() {
@@ -427,11 +457,22 @@ private slots:
         QWidget* list = fw.window.DBGrid1->viewport();
         const QPoint point = list->rect().center();
 
+        // Drags that carry anything but local files and folders.
         QMimeData text;
         text.setText(QStringLiteral("101.jpg"));
-        QDragEnterEvent refused(point, Qt::CopyAction, &text, Qt::LeftButton, {});
-        QApplication::sendEvent(list, &refused);
-        QVERIFY(!refused.isAccepted());
+        QMimeData remote;
+        remote.setUrls({QUrl(QStringLiteral("https://example.com/101.jpg"))});
+        QMimeData mixed;
+        mixed.setUrls({QUrl::fromLocalFile(folder() + QStringLiteral("/101.jpg")),
+                       QUrl(QStringLiteral("https://example.com/103.jpg"))});
+        for (const QMimeData* refused : {&text, &remote, &mixed}) {
+            QDragEnterEvent enter(point, Qt::CopyAction, refused, Qt::LeftButton, {});
+            QApplication::sendEvent(list, &enter);
+            QVERIFY(!enter.isAccepted());
+            QDropEvent drop(point, Qt::CopyAction, refused, Qt::LeftButton, {});
+            QApplication::sendEvent(list, &drop);
+            QVERIFY(!fw.window.importDialog());
+        }
 
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(folder() + QStringLiteral("/101.jpg")),
