@@ -2,16 +2,12 @@
 
 #include "import/Plan.h"
 #include "import/ReportText.h"
+#include "ui/ImportText.h"
 
 #include <QComboBox>
 
 namespace quelmora::ui {
 namespace {
-
-QString text(import::Action action) {
-    const std::string_view words = import::reportText(action);
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-}
 
 constexpr int replaceChoice = 0;
 
@@ -20,8 +16,8 @@ constexpr int replaceChoice = 0;
 QWidget* ImportActionDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                             const QModelIndex&) const {
     auto* choice = new QComboBox(parent);
-    choice->addItem(text(import::Action::Replace));
-    choice->addItem(text(import::Action::Skip));
+    choice->addItem(importText(import::reportText(import::Action::Replace)));
+    choice->addItem(importText(import::reportText(import::Action::Skip)));
     return choice;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/ImportPlanModel.h"
 #include "ui/ImportRunFolder.h"
 #include "ui/ImportStatusFilter.h"
+#include "ui/ImportText.h"
 #include "ui/ImportThumbnails.h"
 
 #include <QCheckBox>
@@ -36,14 +37,6 @@ namespace {
 constexpr QSize thumbnailSize(64, 48);
 constexpr std::chrono::milliseconds scanProgressEvery(50);
 const QColor warningColour(0x80, 0, 0);
-
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-}
-
-QString fileName(const std::filesystem::path& path) {
-    return QFile::decodeName(path.filename().c_str());
-}
 
 QLabel* warningLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -112,6 +105,8 @@ ImportDialog::ImportDialog(QWidget* parent, app::Application& application,
 
 ImportDialog::~ImportDialog() {
     m_worker.stopAndWait();
+    // The plan goes with the dialog's members, before the children that show it: nothing reads it meanwhile.
+    m_filter->setSourceModel(nullptr);
 }
 
 void ImportDialog::buildControls() {
@@ -290,10 +285,11 @@ void ImportDialog::showPlan(import::Plan plan) {
     statusFilter->addItem(QStringLiteral("Todas as situações (%1)").arg(m_plan.rows.size()), -1);
     for (std::size_t status = 0; status < counts.size(); ++status)
         if (counts[status] > 0)
-            statusFilter->addItem(QStringLiteral("%1 (%2)")
-                                      .arg(text(import::reportText(static_cast<import::RowStatus>(status))))
-                                      .arg(counts[status]),
-                                  static_cast<int>(status));
+            statusFilter->addItem(
+                QStringLiteral("%1 (%2)")
+                    .arg(importText(import::reportText(static_cast<import::RowStatus>(status))))
+                    .arg(counts[status]),
+                static_cast<int>(status));
     statusFilter->blockSignals(false);
     stageText->setText(QStringLiteral("%1 arquivos lidos. Escolha o que importar; nada é gravado antes de "
                                       "\"Importar\".")
@@ -309,7 +305,7 @@ void ImportDialog::showPlanCounts() {
     for (std::size_t status = 0; status < counts.size(); ++status)
         if (counts[status] > 0)
             parts << QStringLiteral("%1: %2")
-                         .arg(text(import::reportText(static_cast<import::RowStatus>(status))))
+                         .arg(importText(import::reportText(static_cast<import::RowStatus>(status))))
                          .arg(counts[status]);
     std::size_t stores = 0;
     std::size_t replaces = 0;
@@ -395,10 +391,10 @@ void ImportDialog::showReport(const import::RunResult& result, const QString& re
         const import::Action action = m_plan.actionOf(row);
         if (message.isEmpty() && (action == import::Action::None || action == import::Action::Skip))
             message =
-                text(import::reportText(row.status)) +
+                importText(import::reportText(row.status)) +
                 (action == import::Action::Skip && !row.ticked ? QStringLiteral(", desmarcado") : QString());
-        lines.push_back({fileName(row.file.path), codeText(m_plan.productOf(row)),
-                         text(import::reportText(file.outcome)), message});
+        lines.push_back({shownFileName(row.file.path), codeText(m_plan.productOf(row)),
+                         importText(import::reportText(file.outcome)), message});
     }
     showLines(results, lines);
     summary->setText(QString::fromStdString(import::summaryText(import::summarize(m_plan, result))));
@@ -457,8 +453,9 @@ void ImportDialog::showUndo(const std::vector<import::UndoResult>& undone, const
     }
     std::vector<ResultLine> lines;
     for (const import::UndoResult& result : undone)
-        lines.push_back({fileName(result.file), QString::number(result.code),
-                         text(import::reportText(result.outcome)), QString::fromStdString(result.message)});
+        lines.push_back({shownFileName(result.file), QString::number(result.code),
+                         importText(import::reportText(result.outcome)),
+                         QString::fromStdString(result.message)});
     showLines(results, lines);
     summary->setText(undoSummary(undone));
     stopNotice->clear();

@@ -1,6 +1,7 @@
 #include "ui/ImportPlanModel.h"
 
 #include "import/ReportText.h"
+#include "ui/ImportText.h"
 #include "ui/ImportThumbnails.h"
 
 #include <QFile>
@@ -10,21 +11,13 @@
 namespace quelmora::ui {
 namespace {
 
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-}
-
-QString fileName(const std::filesystem::path& path) {
-    return QFile::decodeName(path.filename().c_str());
-}
-
 // How the name found its product (or products), and whether only once a copy suffix was taken off.
 QString howMatched(const import::FileMatch& match) {
     if (match.candidates.empty())
         return {};
-    QString way = text(import::reportText(match.candidates.front().way));
+    QString way = importText(import::reportText(match.candidates.front().way));
     if (match.throughCopySuffix)
-        way += QStringLiteral(", ") + text(import::throughCopySuffixText);
+        way += QStringLiteral(", ") + importText(import::throughCopySuffixText);
     return way;
 }
 
@@ -86,7 +79,7 @@ QVariant ImportPlanModel::data(const QModelIndex& index, int role) const {
         break;
     case File:
         if (role == Qt::DisplayRole)
-            return fileName(row.file.path);
+            return shownFileName(row.file.path);
         if (role == Qt::ToolTipRole)
             return QFile::decodeName(row.file.path.c_str());
         break;
@@ -100,7 +93,7 @@ QVariant ImportPlanModel::data(const QModelIndex& index, int role) const {
         break;
     case Description:
         if (role == Qt::DisplayRole)
-            return text(m_plan.descriptionOf(row));
+            return importText(m_plan.descriptionOf(row));
         break;
     case Match:
         if (role == Qt::DisplayRole)
@@ -108,13 +101,13 @@ QVariant ImportPlanModel::data(const QModelIndex& index, int role) const {
         break;
     case Status:
         if (role == Qt::DisplayRole)
-            return text(import::reportText(row.status));
+            return importText(import::reportText(row.status));
         if (role == Qt::ToolTipRole && !row.file.systemMessage.empty())
             return QString::fromStdString(row.file.systemMessage);
         break;
     case Action:
         if (role == Qt::DisplayRole)
-            return text(import::reportText(m_plan.actionOf(row)));
+            return importText(import::reportText(m_plan.actionOf(row)));
         if (role == Qt::EditRole && row.status == import::RowStatus::HasPicture)
             return row.replace.value_or(m_plan.replaceExisting);
         break;

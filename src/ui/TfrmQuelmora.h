@@ -94,7 +94,7 @@ private:
     static constexpr int panelNoticesLeft = 640;
     void setUpPictureImport();
     // Brings forward the import dialog whose work is under way, if there is one.
-    bool importBusy();
+    bool bringBusyImportForward();
     // Opens the import dialog on what `scan` lists, in place of one whose work is done.
     void openImportDialog(const QString& origin,
                           std::function<import::ScanResult(const import::ScanOptions&)> scan);

@@ -42,7 +42,7 @@ ImportDialog* TfrmQuelmora::importDialog() const {
 }
 
 void TfrmQuelmora::btnImportarImagensClick() {
-    if (importBusy())
+    if (bringBusyImportForward())
         return;
     const std::optional<app::ImportFolderChoice> choice = m_app.dialogs().chooseImportFolder();
     if (!choice)
@@ -58,7 +58,7 @@ void TfrmQuelmora::btnImportarImagensClick() {
 
 // Dropped folders are read with their subfolders.
 void TfrmQuelmora::importDropped(const QStringList& paths) {
-    if (importBusy())
+    if (bringBusyImportForward())
         return;
     std::vector<std::filesystem::path> dropped;
     for (const QString& path : paths)
@@ -72,7 +72,7 @@ void TfrmQuelmora::importDropped(const QStringList& paths) {
     });
 }
 
-bool TfrmQuelmora::importBusy() {
+bool TfrmQuelmora::bringBusyImportForward() {
     if (!m_importDialog || !m_importDialog->isBusy())
         return false;
     m_importDialog->raise();
