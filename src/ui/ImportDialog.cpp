@@ -236,7 +236,7 @@ void ImportDialog::startScan(Scan scan) {
     progressBar->setRange(0, 0);
     m_worker.start([this, scan = std::move(scan), settings = m_settings](std::stop_token stop) {
         import::ScanOptions options;
-        options.cancel = stop;
+        options.cancel = std::move(stop);
         options.progress = [this, shown = std::chrono::steady_clock::time_point()](
                                std::size_t done, std::size_t total) mutable {
             const auto now = std::chrono::steady_clock::now();
@@ -340,7 +340,7 @@ void ImportDialog::startRun() {
         const auto started = std::chrono::steady_clock::now();
         import::RunOptions options;
         options.keptFolder = runFolder / keptPicturesName;
-        options.cancel = stop;
+        options.cancel = std::move(stop);
         options.progress = [this, started](const import::RunProgress& progress) {
             const QString line = QString::fromStdString(
                 import::progressText(progress, std::chrono::steady_clock::now() - started));
@@ -383,6 +383,7 @@ void ImportDialog::cancelRun() {
 void ImportDialog::showReport(const import::RunResult& result, const QString& reportError) {
     m_result = result;
     std::vector<ResultLine> lines;
+    lines.reserve(m_plan.rows.size());
     for (std::size_t index = 0; index < m_plan.rows.size() && index < result.files.size(); ++index) {
         const import::PlanRow& row = m_plan.rows[index];
         const import::FileResult& file = result.files[index];
@@ -432,7 +433,7 @@ void ImportDialog::startUndo() {
     stageText->setText(QStringLiteral("Desfazendo a importação..."));
     progressBar->setRange(0, 0);
     setStage(Stage::Undoing);
-    m_worker.start([this, reportFile = m_reportFile, settings = m_settings](std::stop_token) {
+    m_worker.start([this, reportFile = m_reportFile, settings = m_settings](const std::stop_token&) {
         try {
             catalog::Connection connection(settings);
             auto undone =
@@ -452,6 +453,7 @@ void ImportDialog::showUndo(const std::vector<import::UndoResult>& undone, const
         return;
     }
     std::vector<ResultLine> lines;
+    lines.reserve(undone.size());
     for (const import::UndoResult& result : undone)
         lines.push_back({shownFileName(result.file), QString::number(result.code),
                          importText(import::reportText(result.outcome)),

@@ -9,7 +9,7 @@ void ImportWorker::start(std::function<void(std::stop_token)> job) {
     m_thread = std::jthread([job = std::move(job)](std::stop_token stop) {
         // The client library keeps state for each thread that uses a connection.
         mysql_thread_init();
-        job(stop);
+        job(std::move(stop));
         mysql_thread_end();
     });
 }
