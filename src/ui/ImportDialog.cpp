@@ -4,10 +4,10 @@
 #include "app/Dialogs.h"
 #include "import/ImportReport.h"
 #include "import/ProgressText.h"
+#include "import/ReportPlace.h"
 #include "import/ReportText.h"
 #include "ui/ImportActionDelegate.h"
 #include "ui/ImportPlanModel.h"
-#include "ui/ImportRunFolder.h"
 #include "ui/ImportStatusFilter.h"
 #include "ui/ImportText.h"
 #include "ui/ImportThumbnails.h"
@@ -327,19 +327,20 @@ void ImportDialog::filterByStatus() {
 void ImportDialog::startRun() {
     if (m_stage != Stage::Preview)
         return;
-    const std::filesystem::path runFolder = makeImportRunFolder();
-    m_reportFile = runFolder / importReportName;
+    // A run folder of its own keeps the report and the replaced pictures, so that the run can be undone.
+    const import::ReportPlace place =
+        import::makeRunFolder(import::importRunsFolder(), std::chrono::system_clock::now());
+    m_reportFile = place.reportFile;
     auto plan = std::make_shared<const import::Plan>(m_plan);
     stageText->setText(QStringLiteral("Importando..."));
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLine->clear();
     setStage(Stage::Running);
-    m_worker.start([this, plan, runFolder, reportFile = m_reportFile,
-                    settings = m_settings](std::stop_token stop) {
+    m_worker.start([this, plan, place, settings = m_settings](std::stop_token stop) {
         const auto started = std::chrono::steady_clock::now();
         import::RunOptions options;
-        options.keptFolder = runFolder / keptPicturesName;
+        options.keptFolder = place.keptFolder;
         options.cancel = std::move(stop);
         options.progress = [this, started](const import::RunProgress& progress) {
             const QString line = QString::fromStdString(
@@ -350,7 +351,7 @@ void ImportDialog::startRun() {
             auto result = std::make_shared<import::RunResult>(import::runImport(settings, *plan, options));
             QString reportError;
             try {
-                import::writeReportCsv(reportFile, *plan, *result);
+                import::writeReportCsv(place.reportFile, *plan, *result);
             } catch (const std::exception& error) {
                 reportError = QString::fromUtf8(error.what());
             }
