@@ -1,16 +1,14 @@
 #include "ui/ImportWorker.h"
 
-#include <mysql.h>
+#include "catalog/ClientThread.h"
 
 namespace quelmora::ui {
 
 void ImportWorker::start(std::function<void(std::stop_token)> job) {
     stopAndWait();
     m_thread = std::jthread([job = std::move(job)](std::stop_token stop) {
-        // The client library keeps state for each thread that uses a connection.
-        mysql_thread_init();
+        const catalog::ClientThread clientThread;
         job(std::move(stop));
-        mysql_thread_end();
     });
 }
 
