@@ -33,6 +33,18 @@ public:
         static_cast<void>(suggested);
         return std::nullopt;
     }
+    // The save dialog of a stored picture's file, offering the file name `suggested`. Nothing when the user
+    // cancels, which is also the answer of dialogs that do not offer it.
+    virtual std::optional<QString> savePicture(const QString& suggested) {
+        static_cast<void>(suggested);
+        return std::nullopt;
+    }
+    // A question answered "Sim" (true) or "Não" (false); "Não" is also the answer of dialogs that do not ask.
+    virtual bool askYesNo(const QString& text, const QString& caption) {
+        static_cast<void>(text);
+        static_cast<void>(caption);
+        return false;
+    }
 };
 
 } // namespace quelmora::app

@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStringList>
 
 namespace quelmora::app {
@@ -25,6 +27,15 @@ QMessageBox::Icon messageBoxIcon(MessageIcon icon) {
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// The kind of file the suggested name's extension gives, then every file.
+QString pictureSaveFilter(const QString& suggested) {
+    const QString extension = QFileInfo(suggested).suffix();
+    const QString kind = extension == u"jpg"   ? QStringLiteral("Imagem JPEG")
+                         : extension == u"bmp" ? QStringLiteral("Imagem BMP")
+                                               : QStringLiteral("Arquivo");
+    return QStringLiteral("%1 (*.%2);;Todos os arquivos (*)").arg(kind, extension);
 }
 
 } // namespace
@@ -55,6 +66,25 @@ std::optional<QString> QtDialogs::saveImportReport(const QString& suggested) {
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
+}
+
+std::optional<QString> QtDialogs::savePicture(const QString& suggested) {
+    const QString chosen =
+        QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Salvar imagem como"),
+                                     QDir::home().filePath(suggested), pictureSaveFilter(suggested));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    // A question before a removal: the key that is pressed without reading leaves things as they are.
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 ImportFolderDialog::ImportFolderDialog(QWidget* parent)

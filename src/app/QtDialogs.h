@@ -17,6 +17,8 @@ public:
     std::optional<QString> openPicture(const QString& filter) override;
     std::optional<ImportFolderChoice> chooseImportFolder() override;
     std::optional<QString> saveImportReport(const QString& suggested) override;
+    std::optional<QString> savePicture(const QString& suggested) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
 };
 
 // The picture import's folder chooser: Qt's file dialog showing folders only, with the "Incluir subpastas"

@@ -59,4 +59,31 @@ Statement productPictureRows(std::string_view codprod) {
     return {"select * from fotoproduto", "where codprod=" + std::string(codprod)};
 }
 
+Statement firstPictureRow(int codprod) {
+    return {"select codigo,foto,sha2(foto,256) from fotoproduto", "where codprod=" + std::to_string(codprod),
+            "order by codigo limit 1"};
+}
+
+Statement pictureTextForUpdate(std::int64_t codigo) {
+    return {"select foto from fotoproduto", "where codigo=" + std::to_string(codigo) + " for update"};
+}
+
+Statement pictureRowStatesForUpdate(int codprod) {
+    return {"select codigo,sha2(foto,256) from fotoproduto", "where codprod=" + std::to_string(codprod),
+            "order by codigo for update"};
+}
+
+Statement removePictureRow(std::int64_t codigo) {
+    return {"delete from fotoproduto where codigo=" + std::to_string(codigo)};
+}
+
+Statement restorePictureRow(std::int64_t codigo, int codprod) {
+    return {"insert into fotoproduto (codigo,codprod,foto)",
+            "values (" + std::to_string(codigo) + "," + std::to_string(codprod) + ",?)"};
+}
+
+Statement restorePictureText(std::int64_t codigo) {
+    return {"update fotoproduto set foto=? where codigo=" + std::to_string(codigo)};
+}
+
 } // namespace quelmora::catalog

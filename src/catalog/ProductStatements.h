@@ -2,6 +2,7 @@
 
 #include "catalog/Statement.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,5 +42,24 @@ Statement productSearchFrom(std::string_view escapedText, PictureFilter filter, 
 // The rows of fotoproduto of the product `codprod`: the integer code written as digits, as the server gives
 // it. An empty code gives a statement the server refuses.
 Statement productPictureRows(std::string_view codprod);
+
+// The product's first picture row, the one the details page shows and "Buscar Imagem" edits: codigo, foto,
+// sha2(foto,256). No row when the product has no picture row.
+Statement firstPictureRow(int codprod);
+
+// The text of the picture row `codigo`, locked until the transaction ends: foto.
+Statement pictureTextForUpdate(std::int64_t codigo);
+
+// What the product's picture rows hold, locked until the transaction ends, in the order of codigo: codigo,
+// sha2(foto,256).
+Statement pictureRowStatesForUpdate(int codprod);
+
+Statement removePictureRow(std::int64_t codigo);
+
+// Prepared, with a marker: foto. The row comes back under its own codigo, so it is again the product's first.
+Statement restorePictureRow(std::int64_t codigo, int codprod);
+
+// Prepared, with a marker: foto.
+Statement restorePictureText(std::int64_t codigo);
 
 } // namespace quelmora::catalog

@@ -8,6 +8,7 @@
 #include "ui/ConnectionNotice.h"
 #include "ui/DataAwareText.h"
 #include "ui/DataSourceModel.h"
+#include "ui/PictureFacts.h"
 #include "ui/UpperCaseValidator.h"
 
 #include <QEvent>
@@ -61,6 +62,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     m_connectionNotice = new ConnectionNotice(Panel1, panelNoticesLeft);
     setUpPictureQueue();
     setUpPictureImport();
+    setUpPictureMenu();
     m_designedSize = size();
     fixSizeUnlessMaximised();
     centreOnDesktop();
@@ -112,13 +114,17 @@ void TfrmQuelmora::bindEvents() {
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this,
             [this] { handle([this] { DBGrid1DblClick(); }); });
     connect(btnBuscarImagem, &QPushButton::clicked, this,
-            [this] { handle([this] { btnBuscarImagemClick(); }); });
+            [this] { handle([this] { attachKeepingPrevious(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
 }
 
 void TfrmQuelmora::handle(const std::function<void()>& handler) {
-    m_events.run([&] { m_app.guarded(handler); });
+    m_events.run([&] {
+        m_app.guarded(handler);
+        // Whatever the handler showed in the details picture is described under it.
+        m_app.guarded([this] { m_pictureFacts->follow(); });
+    });
 }
 
 void TfrmQuelmora::searchWhenFree(const std::function<void()>& search) {

@@ -7,15 +7,22 @@
 #include "config/ServerFile.h"
 #include "import/Scan.h"
 #include "ui/EventGate.h"
+#include "ui/PictureChange.h"
 #include "ui/StagedPicture.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QMenu;
 
 namespace quelmora::app {
 class Application;
@@ -27,6 +34,7 @@ class ConnectionNotice;
 class DataAwareText;
 class DataSourceModel;
 class ImportDialog;
+class PictureFactsLine;
 
 // The main window: the details page "DETALHES" and the listing page "LISTAGEM", the catalogue's data
 // components, and the event handlers. Its controls come from TfrmQuelmora.ui under the names they are known
@@ -78,6 +86,22 @@ public:
     // The import dialog open, or null.
     ImportDialog* importDialog() const;
 
+    // The pictures' context menu, on the listing preview Image1 and the details picture img2: the stored
+    // picture of the product the control stands for saved as a file, copied, removed; and "Desfazer" (Ctrl+Z
+    // on the window) of the last removal or replacement by "Buscar Imagem".
+    void showPictureMenu(ImageControl& control, const QPoint& at);
+    void savePictureAs();
+    void copyPicture();
+    void removePicture();
+    void undoPictureChange();
+    QMenu* mnuImagem = nullptr;
+    QAction* actSalvarImagem = nullptr;
+    QAction* actCopiarImagem = nullptr;
+    QAction* actRemoverImagem = nullptr;
+    QAction* actDesfazer = nullptr;
+    // The facts of the picture img2 shows, under it: "JPEG 3024×4032 · 2,1 MB".
+    QLabel* lblFatosImagem = nullptr;
+
     // sys.txt beside the program, then at the fixed path.
     static config::ServerFilePlaces programServerFilePlaces();
 
@@ -99,6 +123,13 @@ private:
     void openImportDialog(const QString& origin,
                           std::function<import::ScanResult(const import::ScanOptions&)> scan);
     void refreshAfterImport();
+    void setUpPictureMenu();
+    // "Buscar Imagem", keeping what it replaces so that it can be undone.
+    void attachKeepingPrevious();
+    void keepForUndo(PictureChange change);
+    // After a change of the product's picture: the list is read again and returns to the product, the details
+    // page shows the picture as stored when it is the product's, and the count follows.
+    void showChangedPicture(int codprod);
     void listFrom(const std::string& texto, const catalog::ListPosition& start);
     void showPicturesCount();
     void bindEvents();
@@ -121,6 +152,11 @@ private:
     StagedPicture m_stagedPicture;
     EventGate m_events;
     QPointer<ImportDialog> m_importDialog;
+    // The stored picture row of the product the open picture menu stands for, and its file's bytes.
+    std::optional<StoredPictureRow> m_menuPicture;
+    std::vector<std::uint8_t> m_menuPictureBytes;
+    std::optional<PictureChange> m_lastPictureChange;
+    std::unique_ptr<PictureFactsLine> m_pictureFacts;
 };
 
 } // namespace quelmora::ui

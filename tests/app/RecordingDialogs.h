@@ -12,8 +12,8 @@
 namespace quelmora::test {
 
 // Dialogs that show nothing: they record every message box and answer the picture-open dialog from a queue
-// (cancel when the queue is empty or the answer is empty), and the import's folder chooser and report
-// save dialog from queues of their own.
+// (cancel when the queue is empty or the answer is empty), and the import's folder chooser, the report and
+// picture save dialogs and the yes/no questions from queues of their own.
 class RecordingDialogs final : public app::Dialogs {
 public:
     struct Message {
@@ -57,6 +57,23 @@ public:
         return answer;
     }
 
+    std::optional<QString> savePicture(const QString& suggested) override {
+        pictureSaveSuggestions.push_back(suggested);
+        if (pictureSaveAnswers.empty())
+            return std::nullopt;
+        const QString answer = pictureSaveAnswers.front();
+        pictureSaveAnswers.pop_front();
+        return answer;
+    }
+    bool askYesNo(const QString& text, const QString& caption) override {
+        questions.push_back({text, caption, app::MessageIcon::None});
+        if (questionAnswers.empty())
+            return false;
+        const bool answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
+
     std::vector<Message> messages;
     std::vector<QString> pictureFilters;
     std::deque<QString> pictureAnswers; // an empty answer cancels
@@ -64,6 +81,10 @@ public:
     std::deque<std::optional<app::ImportFolderChoice>> folderAnswers; // nothing cancels
     std::vector<QString> reportSuggestions;
     std::deque<QString> reportAnswers; // cancel when empty
+    std::vector<QString> pictureSaveSuggestions;
+    std::deque<QString> pictureSaveAnswers; // cancel when empty
+    std::vector<Message> questions;
+    std::deque<bool> questionAnswers; // "Não" when empty
     // Runs once, while the next message box is up, as the events that reach the program during a modal box.
     std::function<void()> whileShown;
     // Runs once, while the next picture-open dialog is up.

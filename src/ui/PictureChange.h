@@ -1,0 +1,55 @@
+#pragma once
+
+#include "catalog/RowSet.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelmora::catalog {
+class Connection;
+}
+
+namespace quelmora::ui {
+
+// A product's picture row as stored, with the server's digest of its text.
+struct StoredPictureRow {
+    std::int64_t codigo = 0;
+    int codprod = 0;
+    std::optional<std::string> text; // nothing for NULL
+    std::optional<std::string> digest;
+};
+
+// The product's first picture row, the one the details page shows; nothing when the product has none.
+std::optional<StoredPictureRow> readFirstPictureRow(catalog::Connection& connection, int codprod);
+
+enum class PictureChangeKind { Removal, Replacement };
+
+// A change of a product's picture that can be undone: the row, the text it held before (NULL as nothing), and
+// what the product's picture rows held right after the change (codigo and digest of each), by which a change
+// made by anyone since is seen.
+struct PictureChange {
+    PictureChangeKind kind = PictureChangeKind::Removal;
+    int codprod = 0;
+    std::int64_t codigo = 0;
+    std::optional<std::string> previousText;
+    std::vector<catalog::RowValues> rowsLeft;
+};
+
+// Removes the picture row `codigo` of the product `codprod`, with the text it holds at that moment. Throws
+// when the row is gone.
+PictureChange removePicture(catalog::Connection& connection, std::int64_t codigo, int codprod);
+
+// The replacement of `before`'s text since it was read: nothing when its row holds the same text, or is gone.
+std::optional<PictureChange> replacementSince(catalog::Connection& connection,
+                                              const StoredPictureRow& before);
+
+enum class UndoOutcome { Undone, ChangedSince };
+
+// Puts the text back as it was before `change`: a removed row comes back under its own codigo, a replaced
+// text is written into its row. Nothing is touched when the product's picture rows no longer hold what the
+// change left.
+UndoOutcome undoPictureChange(catalog::Connection& connection, const PictureChange& change);
+
+} // namespace quelmora::ui
