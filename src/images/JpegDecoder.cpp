@@ -1,40 +1,22 @@
 #include "images/JpegDecoder.h"
 
 #include "images/ImageError.h"
+#include "images/JpegErrorExit.h"
 #include "images/PictureLimits.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <jerror.h>
-#include <jpeglib.h>
 #include <string>
 
 namespace quelmora::images {
 namespace {
 
-struct ErrorExit {
-    jpeg_error_mgr manager; // first member: libjpeg hands the handler a pointer to it
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void jumpToHandler(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-}
-
-// Warnings are counted by libjpeg and otherwise ignored: a picture whose data ends early is still shown.
-void ignoreMessage(j_common_ptr) {}
-
 // One decompression; its destructor releases libjpeg's memory whichever step failed.
 struct Decompression {
     jpeg_decompress_struct info{};
-    ErrorExit errors{};
+    JpegErrorExit errors{};
 
-    Decompression() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = jumpToHandler;
-        errors.manager.output_message = ignoreMessage;
-    }
+    Decompression() { info.err = errors.install(); }
     ~Decompression() { jpeg_destroy_decompress(&info); }
     Decompression(const Decompression&) = delete;
     Decompression& operator=(const Decompression&) = delete;
@@ -51,8 +33,8 @@ bool isCmyk(J_COLOR_SPACE space) {
     return space == JCS_CMYK || space == JCS_YCCK;
 }
 
-// The functions below run libjpeg with the error exit armed. Their locals are trivial, so the jump back to
-// setjmp skips no destructor; the callers turn a false result into an exception.
+// The functions below run libjpeg with the error exit armed; the callers turn a false result into an
+// exception.
 
 bool readHeader(Decompression& d, std::span<const std::uint8_t> bytes) noexcept {
     if (setjmp(d.errors.jump) != 0)

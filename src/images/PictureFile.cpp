@@ -1,8 +1,11 @@
 #include "images/PictureFile.h"
 
 #include "images/BmpCodec.h"
+#include "images/FileFormat.h"
 #include "images/ImageError.h"
+#include "images/JpegConversion.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +36,10 @@ struct CloseFile {
 ImageError cannotOpen(const std::filesystem::path& file, int error) {
     return ImageError("Cannot open file \"" + std::filesystem::absolute(file).string() + "\". " +
                       std::strerror(error));
+}
+
+Picture jpegPicture(std::vector<std::uint8_t> bytes) {
+    return Picture(JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
 }
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
@@ -81,11 +88,27 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
     std::vector<std::uint8_t> bytes = readWholeFile(file);
     switch (kind) {
     case PictureKind::Jpeg:
-        return Picture(JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
+        return jpegPicture(std::move(bytes));
     case PictureKind::Bitmap:
         return Picture(readBmp(bytes));
     default:
         return Picture(kind, std::move(bytes));
+    }
+}
+
+Picture loadPictureForStoring(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> bytes = readWholeFile(file);
+    const std::span<const std::uint8_t> head(bytes.data(), std::min(bytes.size(), fileHeadLength));
+    const FileFormat format = fileFormatOfHead(head);
+    switch (format) {
+    case FileFormat::Jpeg:
+        return jpegPicture(std::move(bytes));
+    case FileFormat::Bmp:
+        return Picture(readBmp(bytes));
+    case FileFormat::Unknown:
+        throw ImageError("Unknown picture format");
+    default:
+        return jpegPicture(convertedToJpeg(bytes, format));
     }
 }
 

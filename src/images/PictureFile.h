@@ -28,4 +28,10 @@ Picture loadPictureFile(const std::filesystem::path& file);
 // Loads a picture file as `kind`, whatever its name says, the same way.
 Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind);
 
+// Loads a picture file as it will be stored, by what its first bytes say it is, whatever its name: a JPEG
+// keeps the file's bytes, a BMP is read as a bitmap, and PNG, WebP, GIF, TIFF and HEIF files become the JPEG
+// that convertedToJpeg makes of them. Throws ImageError: "Cannot open file ..." as above, "Unknown picture
+// format" for any other file, and the readers' own errors.
+Picture loadPictureForStoring(const std::filesystem::path& file);
+
 } // namespace quelmora::images

@@ -1,6 +1,6 @@
 #include "JpegFiles.h"
 
-#include "seed/JpegWriter.h"
+#include "images/JpegEncoder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 namespace quelmora::testfiles {
 
-using seed::compressJpeg;
+using images::compressJpeg;
 
 std::vector<std::uint8_t>
 encodeFourComponentJpeg(int width, int height, InkForm form, bool adobeMarker,

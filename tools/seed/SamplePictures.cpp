@@ -1,7 +1,5 @@
 #include "seed/SamplePictures.h"
 
-#include "seed/JpegWriter.h"
-
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,45 +109,6 @@ QImage drawPhoto(std::uint32_t seed, int width, int height) {
         }
     }
     return image;
-}
-
-std::vector<std::uint8_t> encodeJpeg(const QImage& source, int quality) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
-    return compressJpeg(
-        image.width(), image.height(), 3, JCS_RGB,
-        [&](jpeg_compress_struct& compressor) { jpeg_set_quality(&compressor, quality, TRUE); },
-        [&](int y, std::uint8_t* row) { std::copy_n(image.constScanLine(y), rowBytes, row); });
-}
-
-std::vector<std::uint8_t> compressJpeg(int width, int height, int components, J_COLOR_SPACE space,
-                                       const std::function<void(jpeg_compress_struct&)>& configure,
-                                       const std::function<void(int y, std::uint8_t* row)>& fillRow) {
-    jpeg_compress_struct compressor{};
-    jpeg_error_mgr errors{};
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&compressor, &buffer, &size);
-    compressor.image_width = static_cast<JDIMENSION>(width);
-    compressor.image_height = static_cast<JDIMENSION>(height);
-    compressor.input_components = components;
-    compressor.in_color_space = space;
-    jpeg_set_defaults(&compressor);
-    configure(compressor);
-    jpeg_start_compress(&compressor, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * static_cast<std::size_t>(components));
-    while (compressor.next_scanline < compressor.image_height) {
-        fillRow(static_cast<int>(compressor.next_scanline), row.data());
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&compressor, rows, 1);
-    }
-    jpeg_finish_compress(&compressor);
-    jpeg_destroy_compress(&compressor);
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    std::free(buffer);
-    return bytes;
 }
 
 std::vector<std::uint8_t> encodeBmp(const QImage& source) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "images/JpegEncoder.h"
+
 #include <QImage>
 #include <cstdint>
 #include <vector>
@@ -17,7 +19,8 @@ QImage drawProduct(const ProductLook& look, int width, int height);
 // A photo-like picture: smooth light with fine grain, so that it compresses like a real photo.
 QImage drawPhoto(std::uint32_t seed, int width, int height);
 
-std::vector<std::uint8_t> encodeJpeg(const QImage& image, int quality);
+// The tool's own JPEG encoder, which makes the sample pictures too.
+using images::encodeJpeg;
 // A 24-bit bottom-up BMP file.
 std::vector<std::uint8_t> encodeBmp(const QImage& image);
 
