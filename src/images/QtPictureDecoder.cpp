@@ -1,10 +1,10 @@
 #include "images/ConvertibleDecoders.h"
+
 #include "images/PictureLimits.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-#include <string>
 
 namespace quelmora::images {
 namespace {
@@ -25,23 +25,15 @@ const char* qtFormatName(FileFormat format) {
 }
 
 // Qt refuses any image that would take more than this many megabytes, as a second guard behind the size
-// check: the largest picture allowed, at 16 bits a channel with alpha.
-constexpr int allocationLimitMegabytes = static_cast<int>(maxShownPixels * 8 >> 20);
+// check: the largest picture allowed, at 16 bits a channel with alpha. The limit is the process's, set once.
+void limitQtAllocations() {
+    [[maybe_unused]] static const bool limited = [] {
+        QImageReader::setAllocationLimit(static_cast<int>(maxShownPixels * 8 >> 20));
+        return true;
+    }();
+}
 
 } // namespace
-
-ImageError notValidError(FileFormat format) {
-    return ImageError(std::string(fileFormatName(format)) + " image is not valid");
-}
-
-ImageError tooLargeError(FileFormat format, QSize size) {
-    return ImageError(std::string(fileFormatName(format)) + " image is too large (" +
-                      std::to_string(size.width()) + " x " + std::to_string(size.height()) + " pixels)");
-}
-
-bool isWithinShownPixels(QSize size) {
-    return std::int64_t{size.width()} * size.height() <= maxShownPixels;
-}
 
 QImage decodeWithQt(std::span<const std::uint8_t> file, FileFormat format) {
     const char* name = qtFormatName(format);
@@ -50,8 +42,8 @@ QImage decodeWithQt(std::span<const std::uint8_t> file, FileFormat format) {
                                                static_cast<qsizetype>(file.size()));
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
+    limitQtAllocations();
     QImageReader reader(&device, name);
-    QImageReader::setAllocationLimit(allocationLimitMegabytes);
     reader.setAutoTransform(true);
     // The size comes from the header alone, before any pixel is allocated.
     const QSize size = reader.size();

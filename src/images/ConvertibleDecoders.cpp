@@ -1,0 +1,22 @@
+#include "images/ConvertibleDecoders.h"
+
+#include "images/PictureLimits.h"
+
+#include <string>
+
+namespace quelmora::images {
+
+ImageError notValidError(FileFormat format) {
+    return ImageError(std::string(fileFormatName(format)) + " image is not valid");
+}
+
+ImageError tooLargeError(FileFormat format, QSize size) {
+    return ImageError(std::string(fileFormatName(format)) + " image is too large (" +
+                      std::to_string(size.width()) + " x " + std::to_string(size.height()) + " pixels)");
+}
+
+bool isWithinShownPixels(QSize size) {
+    return std::int64_t{size.width()} * size.height() <= maxShownPixels;
+}
+
+} // namespace quelmora::images
