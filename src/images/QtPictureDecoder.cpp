@@ -1,5 +1,4 @@
 #include "images/ConvertibleDecoders.h"
-
 #include "images/PictureLimits.h"
 
 #include <QBuffer>
