@@ -26,7 +26,9 @@ namespace fixture = seed::fixture;
 
 namespace {
 
-enum class Control { Listing, Details };
+// Where the product's picture is shown: the listing preview, or the details picture, also after the list has
+// moved on to another product.
+enum class Control { Listing, Details, DetailsAfterTheListMoved };
 
 QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -65,6 +67,10 @@ class PictureMenuTest : public QObject, public test::WindowTestCase {
             return *m_fw->window.Image1;
         }
         m_fw->doubleClickProduct(codprod);
+        if (control == Control::DetailsAfterTheListMoved) {
+            selectProduct(fixture::micellarWater);
+            m_fw->window.PageControl1->setCurrentWidget(m_fw->window.TabSheet1);
+        }
         return *m_fw->window.img2;
     }
 
@@ -135,8 +141,9 @@ private slots:
             << fixture::soapJpeg << Control::Listing << "101.jpg" << fixture::soapColour << true;
         QTest::newRow("BMP in the details")
             << fixture::lipstickBmp << Control::Details << "104.bmp" << fixture::lipstickColour << false;
-        QTest::newRow("first of two in the details") << fixture::shampooTwoPictures << Control::Details
-                                                     << "102.jpg" << fixture::shampooFirstColour << true;
+        QTest::newRow("first of two in the details, the list moved on")
+            << fixture::shampooTwoPictures << Control::DetailsAfterTheListMoved << "102.jpg"
+            << fixture::shampooFirstColour << true;
     }
     void theStoredPictureIsSavedAndCopied() {
         QFETCH(int, codprod);
