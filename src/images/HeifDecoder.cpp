@@ -69,8 +69,6 @@ QImage decodeHeif(std::span<const std::uint8_t> file) {
 
     // The handle's size is the shown one, after rotation and cropping, and comes before any decoding.
     const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
-    if (size.isEmpty())
-        throw notValidError(FileFormat::Heif);
     if (!isWithinShownPixels(size))
         throw tooLargeError(FileFormat::Heif, size);
 

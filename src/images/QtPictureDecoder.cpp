@@ -44,11 +44,10 @@ QImage decodeWithQt(std::span<const std::uint8_t> file, FileFormat format) {
     limitQtAllocations();
     QImageReader reader(&device, name);
     reader.setAutoTransform(true);
-    // The size comes from the header alone, before any pixel is allocated.
+    // The size comes from the header alone, before any pixel is allocated; a header the reader cannot take
+    // fails the reading below.
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw notValidError(format);
-    if (!isWithinShownPixels(size))
+    if (size.isValid() && !isWithinShownPixels(size))
         throw tooLargeError(format, size);
     QImage image;
     if (!reader.read(&image) || image.isNull())
