@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <openssl/evp.h>
 #include <stdexcept>
@@ -80,8 +81,10 @@ std::string digestOf(std::string_view text) {
     return hex;
 }
 
-std::uint64_t encodingMemory(std::uint64_t size) {
-    return images::encodedLength(size) + std::min<std::uint64_t>(size, jpegPiece);
+std::uint64_t encodingMemory(const ScanEntry& file) {
+    if (file.kind == FileKind::Convertible)
+        return std::numeric_limits<std::uint64_t>::max();
+    return images::encodedLength(file.size) + std::min<std::uint64_t>(file.size, jpegPiece);
 }
 
 std::string tooLargeText(std::uint64_t fileSize, std::uint64_t packetLimit) {
@@ -97,8 +100,9 @@ EncodedPicture encodePictureFile(const ScanEntry& file, std::uint64_t packetLimi
         encoded.error = "o arquivo sumiu ou não pode mais ser lido: " + sniff.systemMessage;
         return encoded;
     }
-    if (sniff.kind != FileKind::Jpeg && sniff.kind != FileKind::Bmp) {
-        encoded.error = "o arquivo mudou desde a prévia: não é mais JPEG nem BMP";
+    if (sniff.kind != file.kind || sniff.format != file.format) {
+        encoded.error =
+            "o arquivo mudou desde a prévia: " + std::string(images::fileFormatName(sniff.format));
         return encoded;
     }
     std::error_code error;
@@ -107,15 +111,29 @@ EncodedPicture encodePictureFile(const ScanEntry& file, std::uint64_t packetLimi
         encoded.error = "o arquivo sumiu ou não pode mais ser lido: " + error.message();
         return encoded;
     }
-    if (images::encodedLength(size) > packetLimit) {
+    if (sniff.kind != FileKind::Convertible && images::encodedLength(size) > packetLimit) {
         encoded.error = tooLargeText(size, packetLimit);
         return encoded;
     }
     try {
-        encoded.text =
-            sniff.kind == FileKind::Jpeg
-                ? jpegText(file.path, size)
-                : images::Base64FromGraphic(images::loadPictureFile(file.path, images::PictureKind::Bitmap));
+        switch (sniff.kind) {
+        case FileKind::Jpeg:
+            encoded.text = jpegText(file.path, size);
+            break;
+        case FileKind::Bmp:
+            encoded.text =
+                images::Base64FromGraphic(images::loadPictureFile(file.path, images::PictureKind::Bitmap));
+            break;
+        default: {
+            const images::Picture converted = images::loadPictureForStoring(file.path);
+            const std::uint64_t convertedSize = converted.jpeg()->bytes().size();
+            if (images::encodedLength(convertedSize) > packetLimit) {
+                encoded.error = "convertida para JPEG, " + tooLargeText(convertedSize, packetLimit);
+                return encoded;
+            }
+            encoded.text = images::Base64FromGraphic(converted);
+        }
+        }
     } catch (const std::exception& failure) {
         encoded.error = failure.what();
         return encoded;

@@ -22,9 +22,10 @@ EncodedPicture encodePictureFile(const ScanEntry& file, std::uint64_t packetLimi
 // The SHA-256 of `text`, lower-case hex, as the server's sha2(text,256) gives it.
 std::string digestOf(std::string_view text);
 
-// What encoding a file of `size` bytes holds at most: the text made of it and a piece of the file being read
-// (a bitmap, which is read whole, holds more for a moment; it is rare among photos).
-std::uint64_t encodingMemory(std::uint64_t size);
+// What encoding `file` holds at most: for a JPEG the text made of it and a piece of the file being read (a
+// bitmap, which is read whole, holds more for a moment; it is rare among photos). A picture to be converted
+// holds its decoded pixels, which its file's size does not tell: all there is.
+std::uint64_t encodingMemory(const ScanEntry& file);
 
 // The refusal of a picture whose text would not fit the server's packet limit, with the sizes.
 std::string tooLargeText(std::uint64_t fileSize, std::uint64_t packetLimit);

@@ -6,7 +6,8 @@ namespace quelmora::import {
 
 bool EncodingHandoff::reserve(std::uint64_t bytes) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stopped || m_used == 0 || m_used + bytes <= m_budget; });
+    m_changed.wait(
+        lock, [&] { return m_stopped || m_used == 0 || (m_used <= m_budget && bytes <= m_budget - m_used); });
     if (m_stopped)
         return false;
     m_used += bytes;

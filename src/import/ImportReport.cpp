@@ -1,5 +1,6 @@
 #include "import/ImportReport.h"
 
+#include "images/FileFormat.h"
 #include "import/Csv.h"
 #include "import/EncodedPicture.h"
 #include "import/ReportText.h"
@@ -38,6 +39,8 @@ std::string statusNote(const Plan& plan, const PlanRow& row) {
     case RowStatus::Unreadable:
         return row.file.systemMessage;
     default:
+        if (row.file.kind == FileKind::Convertible)
+            return std::string(images::fileFormatName(row.file.format)) + ": " + std::string(convertedText);
         return {};
     }
 }

@@ -24,8 +24,12 @@ ReportSummary summarize(const Plan& plan, const RunResult& result);
 // The summary in one line of Brazilian Portuguese: "12 gravadas, 3 substituídas, 40 ignoradas, 1 com falha".
 std::string summaryText(const ReportSummary& summary);
 
+// What the user is told of a picture of another format before anything is written.
+inline constexpr std::string_view convertedText = "a imagem será convertida para JPEG";
+
 // What the preview and the report add to a file's status: the products a name found, the file that keeps a
-// duplicate's product, the sizes of a file too large, the system's word on an unreadable one.
+// duplicate's product, the sizes of a file too large, the system's word on an unreadable one, the conversion
+// of a picture of another format ("PNG: a imagem será convertida para JPEG").
 std::string statusNote(const Plan& plan, const PlanRow& row);
 
 // How the file found its product: the way, and the copy suffix when one was taken off; empty for none.

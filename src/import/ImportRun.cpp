@@ -1,7 +1,6 @@
 #include "import/ImportRun.h"
 
 #include "catalog/Connection.h"
-#include "images/Base64.h"
 #include "import/EncodingHandoff.h"
 #include "import/PictureWriter.h"
 
@@ -19,14 +18,13 @@ constexpr double encodingBudgetOfLargestFile = 2.5;
 // Encodes the rows `todo` in order and hands them over, until done or stopped.
 void encodeRows(const Plan& plan, const std::vector<std::size_t>& todo, EncodingHandoff& handoff) {
     for (const std::size_t row : todo) {
-        const std::uint64_t size = plan.rows[row].file.size;
-        const std::uint64_t granted = encodingMemory(size);
+        const std::uint64_t granted = encodingMemory(plan.rows[row].file);
         if (!handoff.reserve(granted))
             return;
         EncodedFile file{
             .row = row, .picture = encodePictureFile(plan.rows[row].file, plan.packetLimit), .held = 0};
-        // The file's bytes are gone now; its text stays until the writer is done with it.
-        file.held = images::encodedLength(size);
+        // What encoding took besides the text is given back; the text stays until the writer is done with it.
+        file.held = std::min<std::uint64_t>(granted, file.picture.text.size());
         handoff.release(granted - file.held);
         const std::uint64_t held = file.held;
         if (!handoff.put(std::move(file))) {

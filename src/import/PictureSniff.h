@@ -1,5 +1,7 @@
 #pragma once
 
+#include "images/FileFormat.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -11,6 +13,8 @@ namespace quelmora::import {
 enum class FileKind {
     Jpeg,
     Bmp,
+    Convertible, // a picture of another format (PNG, WebP, GIF, TIFF, HEIF), stored as the JPEG it converts
+                 // to
     NotAPicture,
     Empty,
     Unreadable,
@@ -18,16 +22,18 @@ enum class FileKind {
 
 struct SniffResult {
     FileKind kind = FileKind::NotAPicture;
+    images::FileFormat format = images::FileFormat::Unknown;
     std::string systemMessage; // why an unreadable file could not be read, as the system says it
 };
 
-// The first bytes a sniff reads: a BMP's file header and the size of the header after it.
-inline constexpr std::size_t sniffLength = 18;
+// The first bytes a sniff reads: enough to tell every picture format.
+inline constexpr std::size_t sniffLength = images::fileHeadLength;
 
-// The kind of a file that starts with `head` (its first sniffLength bytes, or all of a shorter file).
+// The kind of a file in `format`, which `head` (its first sniffLength bytes, or all of a shorter file) told.
 FileKind kindOfHead(std::span<const std::uint8_t> head);
+FileKind kindOfFormat(images::FileFormat format);
 
-// Reads the first bytes of the file at `path` and tells its kind.
+// Reads the first bytes of the file at `path` and tells its kind and format.
 SniffResult sniffPicture(const std::filesystem::path& path);
 
 } // namespace quelmora::import

@@ -11,15 +11,19 @@
 namespace quelmora::import {
 namespace {
 
+// A picture stored as it is must fit the server's packet limit; one converted first is measured once it is
+// converted, just before it is written.
 bool isCandidateForMatching(const ScanEntry& file, std::uint64_t packetLimit) {
-    return (file.kind == FileKind::Jpeg || file.kind == FileKind::Bmp) &&
-           images::encodedLength(file.size) <= packetLimit;
+    return file.kind == FileKind::Convertible ||
+           ((file.kind == FileKind::Jpeg || file.kind == FileKind::Bmp) &&
+            images::encodedLength(file.size) <= packetLimit);
 }
 
 RowStatus statusOfUnmatched(const ScanEntry& file) {
     switch (file.kind) {
     case FileKind::Jpeg:
     case FileKind::Bmp:
+    case FileKind::Convertible:
         return RowStatus::TooLarge;
     case FileKind::NotAPicture:
         return RowStatus::NotAPicture;

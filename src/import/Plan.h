@@ -27,7 +27,7 @@ enum class RowStatus {
     Duplicate,       // matched a product that a file earlier by name also matched
     SeveralProducts, // its name is the key of more than one product: never guessed
     NoProduct,       // its name is no product's key
-    NotAPicture,     // neither JPEG nor BMP by its first bytes
+    NotAPicture,     // no picture format known by its first bytes
     Empty,
     Unreadable,
     TooLarge, // its image text would not fit the server's packet limit

@@ -6,8 +6,8 @@ namespace quelmora::import {
 namespace {
 
 // Each table follows the order of its enumeration.
-constexpr std::array<std::string_view, 5> fileKindTexts{"JPEG", "BMP", "não é JPEG nem BMP", "arquivo vazio",
-                                                        "arquivo ilegível"};
+constexpr std::array<std::string_view, 6> fileKindTexts{
+    "JPEG", "BMP", "convertida para JPEG", "não é imagem", "arquivo vazio", "arquivo ilegível"};
 constexpr std::array<std::string_view, 3> matchWayTexts{"pelo código de barras", "pela referência",
                                                         "pelo código"};
 constexpr std::array<std::string_view, rowStatusCount> rowStatusTexts{"pronto",
@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, rowStatusCount> rowStatusTexts{"pronto",
                                                                       "duplicado",
                                                                       "vários produtos",
                                                                       "sem produto",
-                                                                      "não é JPEG nem BMP",
+                                                                      "não é imagem",
                                                                       "arquivo vazio",
                                                                       "arquivo ilegível",
                                                                       "grande demais para o servidor"};

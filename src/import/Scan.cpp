@@ -21,8 +21,11 @@ void listFolder(const fs::path& folder, bool includeSubfolders, std::vector<Scan
         const fs::directory_entry& entry = *it;
         std::error_code ignored;
         if (isListedFile(entry)) {
-            entries.push_back(
-                {.path = entry.path(), .size = 0, .kind = FileKind::NotAPicture, .systemMessage = {}});
+            entries.push_back({.path = entry.path(),
+                               .size = 0,
+                               .kind = FileKind::NotAPicture,
+                               .format = {},
+                               .systemMessage = {}});
         } else if (includeSubfolders && !entry.is_symlink(ignored) && entry.is_directory(ignored)) {
             std::error_code listing;
             fs::directory_iterator probe(entry.path(), listing);
@@ -30,6 +33,7 @@ void listFolder(const fs::path& folder, bool includeSubfolders, std::vector<Scan
                 entries.push_back({.path = entry.path(),
                                    .size = 0,
                                    .kind = FileKind::Unreadable,
+                                   .format = {},
                                    .systemMessage = listing.message()});
             else
                 listFolder(entry.path(), true, entries);
@@ -56,6 +60,7 @@ ScanResult sniffEntries(std::vector<ScanEntry> entries, const ScanOptions& optio
         if (entry.kind != FileKind::Unreadable) {
             SniffResult sniff = sniffPicture(entry.path);
             entry.kind = sniff.kind;
+            entry.format = sniff.format;
             entry.systemMessage = std::move(sniff.systemMessage);
             std::error_code error;
             const std::uintmax_t size = fs::file_size(entry.path, error);
@@ -81,7 +86,8 @@ ScanResult scanPaths(const std::vector<fs::path>& paths, const ScanOptions& opti
         std::error_code error;
         const bool isFolder = fs::is_directory(path, error);
         if (!isFolder && !error && fs::exists(path, error)) {
-            entries.push_back({.path = path, .size = 0, .kind = FileKind::NotAPicture, .systemMessage = {}});
+            entries.push_back(
+                {.path = path, .size = 0, .kind = FileKind::NotAPicture, .format = {}, .systemMessage = {}});
             continue;
         }
         try {
@@ -92,11 +98,13 @@ ScanResult scanPaths(const std::vector<fs::path>& paths, const ScanOptions& opti
                     {.path = path,
                      .size = 0,
                      .kind = FileKind::Unreadable,
+                     .format = {},
                      .systemMessage = std::make_error_code(std::errc::no_such_file_or_directory).message()});
         } catch (const fs::filesystem_error& failure) {
             entries.push_back({.path = path,
                                .size = 0,
                                .kind = FileKind::Unreadable,
+                               .format = {},
                                .systemMessage = failure.code().message()});
         }
     }

@@ -15,6 +15,7 @@ struct ScanEntry {
     std::filesystem::path path;
     std::uintmax_t size = 0; // 0 when unknown
     FileKind kind = FileKind::NotAPicture;
+    images::FileFormat format = images::FileFormat::Unknown;
     std::string systemMessage; // why an unreadable file or folder could not be read
 };
 

@@ -4,6 +4,7 @@
 #include "seed/Fixture.h"
 #include "seed/SamplePictures.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +50,19 @@ public:
     }
     std::filesystem::path addBmp(const std::string& name, int shade) {
         return addBytes(name, seed::encodeBmp(picture(shade)));
+    }
+    // A PNG with a transparent half, which is stored as the JPEG it converts to.
+    std::filesystem::path addPng(const std::string& name, int shade) {
+        QImage image(48, 32, QImage::Format_ARGB32);
+        image.fill(QColor(shade % 256, 90, 160, 255));
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x)
+                image.setPixelColor(x, y, Qt::transparent);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const QByteArray bytes = buffer.data();
+        return addBytes(name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
     std::filesystem::path addText(const std::string& name, const std::string& text) {
         return addBytes(name, std::vector<std::uint8_t>(text.begin(), text.end()));

@@ -36,9 +36,9 @@ std::string firstPictureText(seed::SeedConnection& db, int code) {
                      " order by codigo limit 1");
 }
 
-// What "Buscar Imagem" stores for the same file.
-std::string detailsPageText(const fs::path& file) {
-    return images::Base64FromGraphic(images::loadPictureFile(file));
+// What "Buscar Imagem" stores for the same file: a JPEG's or BMP's own picture, any other kind converted.
+std::string storedText(const fs::path& file) {
+    return images::Base64FromGraphic(images::loadPictureForStoring(file));
 }
 
 class ImportRun : public ::testing::Test {
@@ -102,6 +102,7 @@ TEST_F(ImportRun, PlansEachFileByItsContentAndNameAgainstTheCatalogue) {
         {"sha-400.bmp", RowStatus::HasPicture, 102, Action::Skip},
         {"105.jpg", RowStatus::Ready, 105, Action::Store},     // an empty foto is no picture
         {"106 (2).jpg", RowStatus::Ready, 106, Action::Store}, // a NULL foto is none either
+        {"109.png", RowStatus::Ready, 109, Action::Store},     // converted to JPEG when it is stored
         {"agu_100 - Copia.jpg", RowStatus::Duplicate, 108, Action::None},
         {badCheckDigit + ".jpg", RowStatus::NoProduct, 0, Action::None},
         {"IMG_20200810_111707.jpg", RowStatus::NoProduct, 0, Action::None},
@@ -121,6 +122,8 @@ TEST_F(ImportRun, PlansEachFileByItsContentAndNameAgainstTheCatalogue) {
             m_folder.addText(c.fileName, "");
         else if (c.status == RowStatus::Unreadable)
             fs::create_symlink(m_folder.path() / "apagado.jpg", m_folder.path() / c.fileName);
+        else if (c.fileName.ends_with(".png"))
+            m_folder.addPng(c.fileName, ++shade);
         else if (c.fileName.ends_with(".bmp"))
             m_folder.addBmp(c.fileName, ++shade);
         else
@@ -137,7 +140,8 @@ TEST_F(ImportRun, PlansEachFileByItsContentAndNameAgainstTheCatalogue) {
     }
     EXPECT_EQ(statusNote(plan, rowNamed(plan, fixtureBarcode(104) + ".jpg")), "produtos 104, 109");
     EXPECT_EQ(plan.descriptionOf(rowNamed(plan, "sha-400.bmp")), "SHAMPOO ANTICASPA 400ML");
-    EXPECT_EQ(countByStatus(plan)[static_cast<std::size_t>(RowStatus::Ready)], 4u);
+    EXPECT_EQ(countByStatus(plan)[static_cast<std::size_t>(RowStatus::Ready)], 5u);
+    EXPECT_EQ(statusNote(plan, rowNamed(plan, "109.png")), "PNG: a imagem será convertida para JPEG");
 
     // The choice for all, and a file's own choice over it.
     plan.replaceExisting = true;
@@ -177,8 +181,9 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
     const fs::path replacing = m_folder.addJpeg("SHA-400.jpg", 4);
     const fs::path photo = m_folder.addPhoto("108.jpg", 1200, 900); // read in several pieces
     const fs::path largeHeader =
-        m_folder.addJpegWithLargeHeader("109.jpg", 5); // its header is past the first
-    m_folder.addJpeg("101.jpg", 5);                    // has a picture and stays with it
+        m_folder.addJpegWithLargeHeader("109.jpg", 5);           // its header is past the first
+    const fs::path converted = m_folder.addPng("MAS-PA.png", 6); // replaces a text that is no picture
+    m_folder.addJpeg("101.jpg", 5);                              // has a picture and stays with it
     Plan plan = planOfFolder();
     plan.replaceExisting = true;
     rowNamed(plan, "101.jpg").replace = false;
@@ -192,8 +197,9 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
                                                                           {nullFilled, 106},
                                                                           {replacing, 102},
                                                                           {photo, 108},
-                                                                          {largeHeader, 109}})
-        EXPECT_EQ(firstPictureText(m_admin, code), detailsPageText(file)) << file;
+                                                                          {largeHeader, 109},
+                                                                          {converted, 107}})
+        EXPECT_EQ(firstPictureText(m_admin, code), storedText(file)) << file;
     EXPECT_EQ(firstPictureText(m_admin, fixture::soapJpeg), soapBefore);
     EXPECT_EQ(m_admin.scalar("select count(*) from beleza.fotoproduto where codprod in (102,105,106)"), "4")
         << "rows that existed are written over, none added";
@@ -206,18 +212,17 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
     EXPECT_EQ(images::Base64FromGraphic(images::loadPictureFile(replaced.keptFile)), shampooBefore);
     EXPECT_EQ(resultOf(plan, result, "101.jpg").outcome, FileOutcome::NotWritten);
     const ReportSummary summary = summarize(plan, result);
-    EXPECT_EQ(summaryText(summary), "5 gravadas, 1 substituídas, 1 ignoradas, 0 com falha");
+    EXPECT_EQ(summaryText(summary), "5 gravadas, 2 substituídas, 1 ignoradas, 0 com falha");
 
     const fs::path report = m_folder.path() / "relatório.csv";
     writeReportCsv(report, plan, result);
     catalog::Connection connection;
     const std::vector<UndoResult> undone = undoImport(connection, report);
-    ASSERT_EQ(undone.size(), 6u);
-    for (const UndoResult& undo : undone)
-        EXPECT_EQ(undo.outcome, undo.code == 105 || undo.code == 106 || undo.code == 102
-                                    ? UndoOutcome::Restored
-                                    : UndoOutcome::Removed)
-            << undo.file;
+    ASSERT_EQ(undone.size(), 7u);
+    for (const UndoResult& undo : undone) {
+        const bool hadRow = undo.code == 102 || undo.code == 105 || undo.code == 106 || undo.code == 107;
+        EXPECT_EQ(undo.outcome, hadRow ? UndoOutcome::Restored : UndoOutcome::Removed) << undo.file;
+    }
     EXPECT_EQ(pictureRows(m_admin), before) << "every row as it was, NULL and empty text included";
 }
 

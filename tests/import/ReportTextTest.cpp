@@ -15,7 +15,8 @@ struct TextCase {
 // The texts are kept in tables in the order of their enumerations: a value out of place shows here.
 const TextCase textCases[] = {
     {reportText(FileKind::Jpeg), "JPEG"},
-    {reportText(FileKind::NotAPicture), "não é JPEG nem BMP"},
+    {reportText(FileKind::Convertible), "convertida para JPEG"},
+    {reportText(FileKind::NotAPicture), "não é imagem"},
     {reportText(FileKind::Empty), "arquivo vazio"},
     {reportText(FileKind::Unreadable), "arquivo ilegível"},
     {reportText(MatchWay::Barcode), "pelo código de barras"},

@@ -52,11 +52,12 @@ const HeadCase headCases[] = {
     {"bmp pixels inside headers", bmpHead(53, 40), FileKind::NotAPicture},
     {"text starting with BM", "BM is a text file, not a picture", FileKind::NotAPicture},
     {"bmp header cut short", bmpHead(54, 40).substr(0, 17), FileKind::NotAPicture},
-    {"png", "\x89PNG\r\n\x1A\n"s, FileKind::NotAPicture},
+    {"png", "\x89PNG\r\n\x1A\n"s, FileKind::Convertible}, // stored as the JPEG it converts to
+    {"png cut short", "\x89PNG\r\n"s, FileKind::NotAPicture},
     {"empty", "", FileKind::Empty},
 };
 
-TEST(PictureSniff, TellsJpegAndBmpByTheirFirstBytes) {
+TEST(PictureSniff, TellsPicturesByTheirFirstBytes) {
     for (const HeadCase& c : headCases)
         EXPECT_EQ(kindOfHead(bytesOf(c.head)), c.kind) << c.name;
 }

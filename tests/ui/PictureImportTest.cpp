@@ -213,7 +213,7 @@ private slots:
             {"CON-300 (2).jpg", "103", "pela referência, nome de cópia", "duplicado", "nenhuma"},
             {"EXC-NSS.jpg", "111", "pela referência", "produto excluído", "ignorar"},
             {"sem-produto.jpg", "", "", "sem produto", "nenhuma"},
-            {"texto.jpg", "", "", "não é JPEG nem BMP", "nenhuma"},
+            {"texto.jpg", "", "", "não é imagem", "nenhuma"},
         };
         QCOMPARE(dialog->planView->model()->rowCount(), expected.size());
         for (const Expected& row : expected) {
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(
             comboItems(dialog->statusFilter),
             (QStringList{"Todas as situações (8)", "pronto (3)", "já tem imagem (1)", "produto excluído (1)",
-                         "duplicado (1)", "sem produto (1)", "não é JPEG nem BMP (1)"}));
+                         "duplicado (1)", "sem produto (1)", "não é imagem (1)"}));
         QVERIFY(dialog->statusCounts->text().contains(QStringLiteral("pronto: 3")));
         QVERIFY(dialog->statusCounts->text().contains(QStringLiteral("A gravar: 3 · a substituir: 0")));
         dialog->statusFilter->setCurrentIndex(1);
@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(dialog->planView->model()->rowCount(), 3);
         QCOMPARE(shown(dialog, "101.jpg", Column::Status), QStringLiteral("já tem imagem"));
         QCOMPARE(shown(dialog, "AGU_100.jpg", Column::Status), QStringLiteral("pronto"));
-        QCOMPARE(shown(dialog, "texto.jpg", Column::Status), QStringLiteral("não é JPEG nem BMP"));
+        QCOMPARE(shown(dialog, "texto.jpg", Column::Status), QStringLiteral("não é imagem"));
         QCOMPARE(fw.dialogs.folderChoosers, 0);
     }
 };
