@@ -20,6 +20,11 @@ enum class FileKind {
     Unreadable,
 };
 
+// True for the kinds that are pictures: those that can be stored.
+constexpr bool isPicture(FileKind kind) {
+    return kind == FileKind::Jpeg || kind == FileKind::Bmp || kind == FileKind::Convertible;
+}
+
 struct SniffResult {
     FileKind kind = FileKind::NotAPicture;
     images::FileFormat format = images::FileFormat::Unknown;

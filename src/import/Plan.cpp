@@ -15,8 +15,7 @@ namespace {
 // converted, just before it is written.
 bool isCandidateForMatching(const ScanEntry& file, std::uint64_t packetLimit) {
     return file.kind == FileKind::Convertible ||
-           ((file.kind == FileKind::Jpeg || file.kind == FileKind::Bmp) &&
-            images::encodedLength(file.size) <= packetLimit);
+           (isPicture(file.kind) && images::encodedLength(file.size) <= packetLimit);
 }
 
 RowStatus statusOfUnmatched(const ScanEntry& file) {

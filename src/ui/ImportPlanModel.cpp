@@ -31,17 +31,6 @@ QVariant codeOf(const import::Plan& plan, const import::PlanRow& row) {
     return codes.isEmpty() ? QVariant() : QVariant(codes.join(QStringLiteral(", ")));
 }
 
-std::optional<images::PictureKind> pictureKindOf(import::FileKind kind) {
-    switch (kind) {
-    case import::FileKind::Jpeg:
-        return images::PictureKind::Jpeg;
-    case import::FileKind::Bmp:
-        return images::PictureKind::Bitmap;
-    default:
-        return std::nullopt;
-    }
-}
-
 constexpr std::array<const char*, ImportPlanModel::ColumnCount> titles{
     "", "arquivo", "miniatura", "código", "descrição", "correspondência", "situação", "ação"};
 
@@ -118,10 +107,9 @@ QVariant ImportPlanModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ImportPlanModel::thumbnail(const import::PlanRow& row, int rowNumber) const {
-    const auto kind = pictureKindOf(row.file.kind);
-    if (!kind || row.status == import::RowStatus::TooLarge)
+    if (!import::isPicture(row.file.kind) || row.status == import::RowStatus::TooLarge)
         return {};
-    const auto pixmap = m_thumbnails.thumbnail(rowNumber, row.file.path, *kind);
+    const auto pixmap = m_thumbnails.thumbnail(rowNumber, row.file.path);
     return pixmap && !pixmap->isNull() ? QVariant(*pixmap) : QVariant();
 }
 

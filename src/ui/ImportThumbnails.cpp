@@ -16,17 +16,15 @@ ImportThumbnails::~ImportThumbnails() {
     m_pool.waitForDone();
 }
 
-std::optional<QPixmap> ImportThumbnails::thumbnail(int row, const std::filesystem::path& file,
-                                                   images::PictureKind kind) {
+std::optional<QPixmap> ImportThumbnails::thumbnail(int row, const std::filesystem::path& file) {
     if (const auto found = m_decoded.find(row); found != m_decoded.end())
         return found->second;
     if (m_asked.insert(row).second)
-        m_pool.start([this, row, file, kind, size = m_size] {
+        m_pool.start([this, row, file, size = m_size] {
             QImage image;
             try {
-                image = images::loadPictureFile(file, kind)
-                            .imageCovering(size)
-                            .scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                image = images::loadPictureForStoring(file).imageCovering(size).scaled(
+                    size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             } catch (const std::exception&) {
                 // A file that cannot be decoded shows no thumbnail.
             }
