@@ -98,8 +98,9 @@ std::string helpText() {
   quelmora --undo-import RELATÓRIO.csv
   quelmora --help
 
---import PASTA       grava as imagens JPEG e BMP da pasta nos produtos cujo código de barras,
-                     referência ou código é o nome do arquivo
+--import PASTA       grava as imagens da pasta nos produtos cujo código de barras, referência ou
+                     código é o nome do arquivo (JPEG e BMP como estão; PNG, WebP, GIF, TIFF e
+                     HEIC convertidas para JPEG)
   --recursive        inclui as subpastas
   --replace          substitui a imagem dos produtos que já têm uma (a anterior é guardada)
   --dry-run          mostra o que seria feito e não grava nada no banco
