@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "catalog/ProductStatements.h"
 #include "images/Base64.h"
+#include "images/FileFormat.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
 #include "ui/DeferredTextEdit.h"
@@ -10,7 +11,12 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 
@@ -37,13 +43,27 @@ bool holdsPictureRowsOf(const catalog::Query& query, const std::string& codprod)
            query.statement() == catalog::productPictureRows(codprod).text();
 }
 
+// The picture-open dialog's filter: the JPEG and bitmap entries, then the kinds that are stored as the JPEG
+// they convert to.
+QString attachFilter() {
+    return QString::fromUtf8(images::pictureFileFilter) +
+           QStringLiteral(
+               "|Outras imagens (convertidas para JPEG)|*.png;*.webp;*.gif;*.tif;*.tiff;*.heic;*.heif");
+}
+
+// What the file's first bytes say it is; Unknown when it cannot be read (loading it then says why).
+images::FileFormat formatOfFile(const std::filesystem::path& arquivo) {
+    std::array<std::uint8_t, images::fileHeadLength> head{};
+    std::ifstream file(arquivo, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const auto read = static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0));
+    return images::fileFormatOfHead(std::span<const std::uint8_t>(head.data(), read));
+}
+
 // The server takes no value larger than its max_allowed_packet. A picture whose image text would not fit is
-// refused before it is loaded, shown or put into the product's record.
-void refuseWhatTheServerCannotTake(catalog::Connection& connection, const std::filesystem::path& arquivo) {
-    std::error_code error;
-    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, error);
-    if (error)
-        return; // loading the file reports why it cannot be read
+// refused before it is shown or put into the product's record. `what` names the bytes in the message.
+void refuseWhatTheServerCannotTake(catalog::Connection& connection, std::uintmax_t tamanho,
+                                   const QString& what) {
     const std::uintmax_t limite = connection.packetLimit();
     const std::uintmax_t texto = images::encodedLength(tamanho);
     if (texto <= limite)
@@ -51,10 +71,31 @@ void refuseWhatTheServerCannotTake(catalog::Connection& connection, const std::f
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     const auto bytes = [&](std::uintmax_t count) { return brasil.toString(static_cast<qulonglong>(count)); };
     throw AttachRefused(
-        QStringLiteral("A imagem não foi anexada: o arquivo tem %1 bytes, que em texto ocupam "
-                       "%2 bytes, e o servidor aceita no máximo %3 bytes (max_allowed_packet).")
-            .arg(bytes(tamanho), bytes(texto), bytes(limite))
+        QStringLiteral("A imagem não foi anexada: %1 tem %2 bytes, que em texto ocupam "
+                       "%3 bytes, e o servidor aceita no máximo %4 bytes (max_allowed_packet).")
+            .arg(what, bytes(tamanho), bytes(texto), bytes(limite))
             .toStdString());
+}
+
+// A JPEG or bitmap file, measured before it is loaded.
+images::Picture loadStoredAsIs(catalog::Connection& connection, const std::filesystem::path& arquivo) {
+    std::error_code error;
+    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, error);
+    // When the size cannot be read, loading the file reports why it cannot be read.
+    if (!error)
+        refuseWhatTheServerCannotTake(connection, tamanho, QStringLiteral("o arquivo"));
+    return images::loadPictureForStoring(arquivo);
+}
+
+// The user is told that the picture will be stored as JPEG, and why; true when they go on.
+bool agreesToConversion(app::Application& application, images::FileFormat formato) {
+    const QString nome = QString::fromUtf8(images::fileFormatName(formato));
+    return application.dialogs().askYesNo(
+        QStringLiteral(
+            "A imagem será convertida para JPEG.\nO arquivo é %1; os programas que leem as fotos do "
+            "cadastro conhecem só JPEG e BMP. Continuar?")
+            .arg(nome),
+        application.title());
 }
 
 } // namespace
@@ -74,13 +115,23 @@ void TfrmQuelmora::DBGrid1DblClick() {
 void TfrmQuelmora::btnBuscarImagemClick() {
     if (!qryLista.hasCurrentRow())
         throw AttachRefused("Nenhum produto na lista: escolha um produto antes de buscar a imagem.");
-    const std::optional<QString> escolhido =
-        m_app.dialogs().openPicture(QString::fromUtf8(images::pictureFileFilter));
+    const std::optional<QString> escolhido = m_app.dialogs().openPicture(attachFilter());
     if (!escolhido)
         return;
     const std::filesystem::path arquivo(QFile::encodeName(*escolhido).toStdString());
-    refuseWhatTheServerCannotTake(UniConnection1, arquivo);
-    img1->setPicture(images::loadPictureFile(arquivo));
+    const images::FileFormat formato = formatOfFile(arquivo);
+    if (formato == images::FileFormat::Unknown || images::isStoredAsIs(formato)) {
+        img1->setPicture(loadStoredAsIs(UniConnection1, arquivo));
+    } else {
+        // Converted first, so that a file that cannot be read is reported without a question, and the
+        // server's limit is measured on what will be stored.
+        images::Picture convertida = images::loadPictureForStoring(arquivo);
+        if (!agreesToConversion(m_app, formato))
+            return;
+        refuseWhatTheServerCannotTake(UniConnection1, convertida.fileBytes().size(),
+                                      QStringLiteral("a imagem convertida para JPEG"));
+        img1->setPicture(std::move(convertida));
+    }
     // The steps run as the hidden buttons' handlers, called here so that an error of one ends the command
     // before the next (a click would report it inside the button and go on).
     Button1Click();

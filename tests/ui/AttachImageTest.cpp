@@ -5,12 +5,14 @@
 #include "catalog/Query.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
+#include "images/PictureFile.h"
 #include "seed/Fixture.h"
 #include "seed/SamplePictures.h"
 #include "seed/SeedConnection.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,11 @@ const QString pictureFilter =
     QStringLiteral("TODAS Bitmaps e JPEG|*.jpg;*.jpeg;*.jpg;*.jpeg;*.bmp;|JPEG Image File (*.jpeg)|*.jpeg|"
                    "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
 
+// What the window's picture-open dialog offers: the JPEG and bitmap entries, then the converted kinds.
+const QString attachFilter =
+    pictureFilter +
+    QStringLiteral("|Outras imagens (convertidas para JPEG)|*.png;*.webp;*.gif;*.tif;*.tiff;*.heic;*.heif");
+
 const std::string readOnlyAccount = "'vendedor'@'localhost'";
 
 const QColor magenta{200, 0, 200};
@@ -39,6 +46,57 @@ QImage solid(const QColor& colour) {
     QImage image(80, 60, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+// The left half transparent, the right half `colour`.
+QImage halfTransparent(const QColor& colour) {
+    QImage image(80, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixelColor(x, y, colour);
+    return image;
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG signature and a well-formed header chunk claiming `width` x `height` pixels, and no pixels.
+std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const auto putBigEndian = [&](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    const std::size_t chunkStart = bytes.size();
+    bytes.insert(bytes.end(), {'I', 'H', 'D', 'R'});
+    putBigEndian(width);
+    putBigEndian(height);
+    bytes.insert(bytes.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
+    putBigEndian(crc32(bytes.data() + chunkStart, bytes.size() - chunkStart));
+    return bytes;
+}
+
+// A JPEG whose header reads but whose quantization tables are left out: it loads, and decoding it fails.
+std::vector<std::uint8_t> undecodableJpeg(const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::uint8_t> kept(jpeg.begin(), jpeg.begin() + 2);
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        if (jpeg[at + 1] != 0xDB)
+            kept.insert(kept.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                        jpeg.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
+        at += 2 + length;
+    }
+    kept.insert(kept.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return kept;
 }
 
 } // namespace
@@ -132,7 +190,8 @@ private slots:
         fw.attach(file);
 
         QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
-        QCOMPARE(fw.dialogs.pictureFilters, std::vector<QString>{pictureFilter});
+        QCOMPARE(fw.dialogs.pictureFilters, std::vector<QString>{attachFilter});
+        QVERIFY(fw.dialogs.questions.empty());
         const QStringList after = pictureRows(codprod);
         QCOMPARE(after.size(), std::max(rowsBefore, 1));
         if (rowsBefore > 0)
@@ -192,27 +251,27 @@ private slots:
         QCOMPARE(m_log.searches(), 0);
     }
 
-    // A PNG loads and is encoded, but image text must read back as JPEG or BMP: nothing is stored, and the
-    // next attach starts again from the product's stored rows.
-    void aPngIsRefusedWhenShownAndTheNextAttachStartsAfresh() {
+    // A JPEG whose header reads loads and is encoded, but cannot be shown: nothing is stored, and the next
+    // attach starts again from the product's stored rows.
+    void anUndecodableJpegIsRefusedWhenShownAndTheNextAttachStartsAfresh() {
         test::FixtureWindow& fw = openWindow();
         ui::TfrmQuelmora& window = fw.window;
         fw.doubleClickProduct(fixture::conditionerNoPicture);
-        const QString png = m_files.filePath("typed-by-name.png");
-        QVERIFY(solid(cyan).save(png, "PNG"));
+        const auto undecodable = undecodableJpeg(jpegFile(cyan));
+        const QString file = write("no-quantization.jpg", undecodable);
         m_log.clear();
 
-        fw.attach(png);
-        QCOMPARE(fw.messageTexts(), QStringList{QStringLiteral("Bitmap image is not valid.")});
+        fw.attach(file);
+        QCOMPARE(fw.dialogs.messages.size(), 1u);
         QCOMPARE(fw.dialogs.messages[0].icon, app::MessageIcon::Error);
-        QVERIFY(window.imgToStr64->text().starts_with("iVBORw0KGgo")); // the PNG signature
+        QCOMPARE(window.imgToStr64->text(), images::EncodeBase64(undecodable));
         QVERIFY(pictureRows(fixture::conditionerNoPicture).isEmpty());
         QVERIFY(test::showsNothing(window.img2));
         QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Insert);
         QCOMPARE(m_log.searches(), 0);
 
         const auto jpeg = jpegFile(magenta);
-        fw.attach(write("after-png.jpg", jpeg));
+        fw.attach(write("after-undecodable.jpg", jpeg));
         QCOMPARE(fw.dialogs.messages.size(), 1u);
         const QStringList rows = pictureRows(fixture::conditionerNoPicture);
         QCOMPARE(rows.size(), 1);
@@ -224,9 +283,7 @@ private slots:
         ui::TfrmQuelmora& window = fw.window;
         fw.doubleClickProduct(fixture::soapJpeg);
         const std::string before = foto(pictureRows(fixture::soapJpeg)[0]);
-        const QString png = m_files.filePath("pending.png");
-        QVERIFY(solid(cyan).save(png, "PNG"));
-        fw.attach(png);
+        fw.attach(write("pending.jpg", undecodableJpeg(jpegFile(cyan))));
         QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Edit);
 
         fw.doubleClickProduct(fixture::soapJpeg);
@@ -379,6 +436,110 @@ private slots:
         QCOMPARE(window.qryLista.currentRow(), 0);
         QCOMPARE(window.DBText1->text(), QString::number(fixture::micellarWater));
         QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
+    }
+
+    // A picture of another kind, told by its first bytes whatever its name, is stored as the JPEG it converts
+    // to once the user agrees; "Não" stores nothing and leaves the page as it was.
+    void aPictureOfAnotherKindIsConvertedWhenTheUserAgrees_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("PNG with transparency, Sim") << "transparent.png" << true;
+        QTest::newRow("PNG named .jpg, Sim") << "named-jpeg.jpg" << true;
+        QTest::newRow("PNG, Não") << "declined.png" << false;
+    }
+    void aPictureOfAnotherKindIsConvertedWhenTheUserAgrees() {
+        QFETCH(QString, name);
+        QFETCH(bool, agrees);
+        const QString file = m_files.filePath(name);
+        QVERIFY(halfTransparent(magenta).save(file, "PNG"));
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(fixture::soapJpeg);
+        const std::string storedBefore = everyStoredPicture();
+        const std::string stagedBefore = window.imgToStr64->text();
+        m_log.clear();
+        fw.dialogs.questionAnswers.push_back(agrees);
+        fw.attach(file);
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(fw.dialogs.questions.size(), 1u);
+        QCOMPARE(
+            fw.dialogs.questions[0].text,
+            QStringLiteral("A imagem será convertida para JPEG.\nO arquivo é PNG; os programas que leem as "
+                           "fotos do cadastro conhecem só JPEG e BMP. Continuar?"));
+        QCOMPARE(fw.dialogs.questions[0].caption, QStringLiteral("Quelmora"));
+        if (!agrees) {
+            QCOMPARE(everyStoredPicture(), storedBefore);
+            QCOMPARE(window.imgToStr64->text(), stagedBefore);
+            QVERIFY(window.img1->picture().isEmpty());
+            QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
+            QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
+            QCOMPARE(m_log.searches(), 0);
+            return;
+        }
+        const std::string stored = foto(pictureRows(fixture::soapJpeg)[0]);
+        QCOMPARE(stored, images::Base64FromGraphic(
+                             images::loadPictureForStoring(QFile::encodeName(file).toStdString())));
+        QVERIFY(stored.starts_with("/9j/")); // a JPEG's first bytes
+        const QImage decoded = images::pictureFromBase64(stored, QSize(80, 60)).imageCovering(QSize(80, 60));
+        QVERIFY(test::closeTo(decoded.pixelColor(60, 30), magenta));
+        QVERIFY(test::closeTo(decoded.pixelColor(20, 30), Qt::white));
+        QCOMPARE(window.imgToStr64->text(), stored);
+        QCOMPARE(m_log.searches(), 1);
+    }
+
+    // The server's limit is measured on the JPEG that is stored, not on the file it was converted from.
+    void aConvertedPictureIsMeasuredAsTheJpegItBecomes() {
+        const std::string limitBefore = m_admin.scalar("SELECT @@GLOBAL.max_allowed_packet");
+        m_admin.execute("SET GLOBAL max_allowed_packet=1048576");
+        const auto restore =
+            qScopeGuard([&] { m_admin.execute("SET GLOBAL max_allowed_packet=" + limitBefore); });
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(solid(cyan).save(&buffer, "PNG"));
+        // Bytes after the picture's end, which its reader never reads, make the file too large to store as
+        // it is.
+        std::vector<std::uint8_t> bytes(png.begin(), png.end());
+        bytes.resize(900'000, 0);
+
+        test::FixtureWindow& fw = openWindow();
+        fw.doubleClickProduct(fixture::soapJpeg);
+        fw.dialogs.questionAnswers.push_back(true);
+        fw.attach(write("padded.png", bytes));
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QVERIFY(foto(pictureRows(fixture::soapJpeg)[0]).starts_with("/9j/"));
+        QVERIFY(test::closeTo(test::shownColour(fw.window.img2), cyan));
+    }
+
+    // A file of another kind that cannot be converted is reported as a file that cannot be loaded: no
+    // question, nothing stored.
+    void aPictureThatCannotBeConvertedIsReportedAndNothingStored_data() {
+        QTest::addColumn<std::vector<std::uint8_t>>("bytes");
+        std::vector<std::uint8_t> corrupt = pngClaiming(80, 60);
+        corrupt.insert(corrupt.end(), 40, 0x5A);
+        QTest::newRow("corrupt PNG") << corrupt;
+        QTest::newRow("PNG claiming 100,000 x 100,000 pixels") << pngClaiming(100'000, 100'000);
+    }
+    void aPictureThatCannotBeConvertedIsReportedAndNothingStored() {
+        QFETCH(std::vector<std::uint8_t>, bytes);
+        test::FixtureWindow& fw = openWindow();
+        ui::TfrmQuelmora& window = fw.window;
+        fw.doubleClickProduct(fixture::soapJpeg);
+        const std::string storedBefore = everyStoredPicture();
+        fw.dialogs.questionAnswers.push_back(true);
+        fw.attach(write("bad.png", bytes));
+
+        QCOMPARE(fw.dialogs.messages.size(), 1u);
+        QVERIFY2(fw.dialogs.messages[0].text.contains(QStringLiteral("PNG")),
+                 qPrintable(fw.dialogs.messages[0].text));
+        QCOMPARE(fw.dialogs.messages[0].icon, app::MessageIcon::Error);
+        QVERIFY(fw.dialogs.questions.empty());
+        QCOMPARE(everyStoredPicture(), storedBefore);
+        QVERIFY(window.img1->picture().isEmpty());
+        QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
+        QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
     }
 
     // A picture whose image text is over the server's max_allowed_packet is refused before it is loaded or
