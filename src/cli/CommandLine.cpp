@@ -8,12 +8,12 @@
 namespace quelmora::cli {
 namespace {
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     std::string_view valueName; // empty for an option without a value
 };
 
-constexpr std::array<OptionSpec, 8> optionSpecs{{
+constexpr std::array<KnownOption, 8> knownOptions{{
     {"--import", "PASTA"},
     {"--undo-import", "RELATÓRIO"},
     {"--report", "ARQUIVO"},
@@ -28,10 +28,11 @@ constexpr std::array<OptionSpec, 8> optionSpecs{{
 constexpr std::array<std::string_view, 4> importOnlyOptions{"--recursive", "--replace", "--dry-run",
                                                             "--report"};
 
-const OptionSpec* specOf(std::string_view argument) {
-    const auto found = std::find_if(optionSpecs.begin(), optionSpecs.end(),
-                                    [argument](const OptionSpec& spec) { return spec.name == argument; });
-    return found == optionSpecs.end() ? nullptr : &*found;
+const KnownOption* knownOption(std::string_view argument) {
+    const auto found =
+        std::find_if(knownOptions.begin(), knownOptions.end(),
+                     [argument](const KnownOption& option) { return option.name == argument; });
+    return found == knownOptions.end() ? nullptr : &*found;
 }
 
 ParsedCommandLine failure(std::string error) {
@@ -42,7 +43,7 @@ ParsedCommandLine failure(std::string error) {
 
 bool asksForCommandLine(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(),
-                       [](const std::string& argument) { return specOf(argument) != nullptr; });
+                       [](const std::string& argument) { return knownOption(argument) != nullptr; });
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -53,19 +54,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     std::map<std::string_view, std::string> given; // option name → its value, empty for a flag
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const OptionSpec* spec = specOf(argument);
-        if (!spec)
+        const KnownOption* option = knownOption(argument);
+        if (!option)
             return failure(argument.starts_with("-") ? "opção desconhecida: " + argument
                                                      : "argumento inesperado: " + argument);
-        if (given.contains(spec->name))
+        if (given.contains(option->name))
             return failure(argument + " foi dada mais de uma vez");
         std::string value;
-        if (!spec->valueName.empty()) {
+        if (!option->valueName.empty()) {
             if (i + 1 == arguments.size() || arguments[i + 1].empty() || arguments[i + 1].starts_with("--"))
-                return failure(argument + " precisa de " + std::string(spec->valueName));
+                return failure(argument + " precisa de " + std::string(option->valueName));
             value = arguments[++i];
         }
-        given.emplace(spec->name, std::move(value));
+        given.emplace(option->name, std::move(value));
     }
 
     const bool import = given.contains("--import");
