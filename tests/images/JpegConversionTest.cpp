@@ -13,10 +13,8 @@
 #include <QColorSpace>
 #include <QImageReader>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <jerror.h>
 #include <libheif/heif.h>
@@ -168,44 +166,6 @@ TEST(JpegEncoder, AFailedEncodingIsAnErrorAndLeavesTheProgramRunning) {
     // libjpeg's own error exit would end the process here.
     EXPECT_EQ(errorOf([] { encodeJpeg(QImage(), convertedJpegQuality); }),
               "JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
-}
-
-class StoredPictureFile : public ::testing::Test {
-protected:
-    std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const std::filesystem::path path = std::filesystem::path(m_dir.path().toStdString()) / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-TEST_F(StoredPictureFile, KeepsJpegAndBmpAndConvertsTheRestByTheirFirstBytes) {
-    const QImage photo = quelmora::seed::drawPhoto(6, 40, 30);
-    const auto jpeg = quelmora::seed::encodeJpeg(photo, 85);
-    const auto bmp = quelmora::seed::encodeBmp(photo);
-
-    const Picture keptJpeg = loadPictureForStoring(write("photo.png", jpeg));
-    EXPECT_EQ(keptJpeg.kind(), PictureKind::Jpeg);
-    EXPECT_EQ(keptJpeg.fileBytes(), jpeg);
-
-    const Picture keptBmp = loadPictureForStoring(write("photo.jpg", bmp));
-    EXPECT_EQ(keptBmp.kind(), PictureKind::Bitmap);
-    EXPECT_EQ(keptBmp.fileBytes(), loadPictureFile(write("same.bmp", bmp)).fileBytes());
-
-    const Picture converted =
-        loadPictureForStoring(write("quadrants.jpg", writtenByQt(quadrantImage(pictureSize), "png")));
-    EXPECT_EQ(converted.kind(), PictureKind::Jpeg);
-    EXPECT_EQ(fileFormatOfHead(converted.fileBytes()), FileFormat::Jpeg);
-    EXPECT_EQ(cornerColours(converted.imageCovering(pictureSize)), "RGBY");
-
-    EXPECT_EQ(errorOf([&] {
-                  loadPictureForStoring(write("notes.png", {'n', 'o', 't', 'e', 's'}));
-              }),
-              "Unknown picture format");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "images/PictureFile.h"
 
+#include "ConvertibleFiles.h"
 #include "ImageErrorText.h"
+#include "Quadrants.h"
 #include "images/Base64.h"
+#include "images/FileFormat.h"
 #include "images/ImageError.h"
 #include "images/ImageText.h"
 #include "seed/SamplePictures.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace quelmora::images;
+using namespace quelmora::testfiles;
 using quelmora::images::test::errorOf;
 namespace seed = quelmora::seed;
 
@@ -105,6 +109,27 @@ TEST_F(PictureFile, ZeroByteJpegAndBmpLoadAsEmptyPictures) {
         EXPECT_EQ(readBack.kind(), PictureKind::Bitmap) << name;
         EXPECT_TRUE(readBack.isEmpty()) << name;
     }
+}
+
+TEST_F(PictureFile, ForStoringKeepsJpegAndBmpAndConvertsTheRestByTheirFirstBytes) {
+    const Picture keptJpeg = loadPictureForStoring(write("photo.png", jpeg));
+    EXPECT_EQ(keptJpeg.kind(), PictureKind::Jpeg);
+    EXPECT_EQ(keptJpeg.fileBytes(), jpeg);
+
+    const Picture keptBmp = loadPictureForStoring(write("photo.jpg", bmp));
+    EXPECT_EQ(keptBmp.kind(), PictureKind::Bitmap);
+    EXPECT_EQ(keptBmp.fileBytes(), loadPictureFile(write("same.bmp", bmp)).fileBytes());
+
+    const Picture converted =
+        loadPictureForStoring(write("quadrants.jpg", writtenByQt(quadrantImage(QSize(64, 48)), "png")));
+    EXPECT_EQ(converted.kind(), PictureKind::Jpeg);
+    EXPECT_EQ(fileFormatOfHead(converted.fileBytes()), FileFormat::Jpeg);
+    EXPECT_EQ(cornerColours(converted.imageCovering(QSize(64, 48))), "RGBY");
+
+    EXPECT_EQ(errorOf([&] {
+                  loadPictureForStoring(write("notes.png", {'n', 'o', 't', 'e', 's'}));
+              }),
+              "Unknown picture format");
 }
 
 } // namespace

@@ -120,6 +120,14 @@ protected:
         m_fw = std::make_unique<FixtureWindow>(std::move(options));
         return *m_fw;
     }
+    // Opens a new window and makes it the active one, as keys pressed anywhere in it need.
+    ui::TfrmQuelmora& openActiveWindow() {
+        ui::TfrmQuelmora& active = openWindow().window;
+        active.activateWindow();
+        if (!QTest::qWaitForWindowActive(&active))
+            throw std::runtime_error("the window did not become active");
+        return active;
+    }
     void closeWindow() { m_fw.reset(); }
     ui::TfrmQuelmora& window() { return m_fw->window; }
     // A test that changes the catalogue holds this guard first: the fixture is loaded again when the test

@@ -152,6 +152,13 @@ class PictureImportTest : public QObject, public test::WindowTestCase {
     }
     std::string allPictureRows() { return m_admin.scalar("SELECT COUNT(*) FROM beleza.fotoproduto"); }
 
+    // `otherUser` holds the soap's picture row, the first a run with "replace" writes, until it rolls back.
+    static void holdSoapPictureRow(seed::SeedConnection& otherUser) {
+        otherUser.execute("START TRANSACTION");
+        otherUser.scalar("SELECT codigo FROM beleza.fotoproduto WHERE codprod=" +
+                         std::to_string(fixture::soapJpeg) + " FOR UPDATE");
+    }
+
     // The import's connection is in a statement that waits for a row's lock (the server's lock tables show a
     // wait only once they have not been read for a while, the process list at once).
     bool importWaitsForALock() {
@@ -361,9 +368,7 @@ private slots:
 
         // Another user holds the soap's picture row, the first the run writes.
         seed::SeedConnection otherUser;
-        otherUser.execute("START TRANSACTION");
-        otherUser.scalar("SELECT codigo FROM beleza.fotoproduto WHERE codprod=" +
-                         std::to_string(fixture::soapJpeg) + " FOR UPDATE");
+        holdSoapPictureRow(otherUser);
         auto releaseRow = qScopeGuard([&] { otherUser.execute("ROLLBACK"); });
         dialog->importButton->click();
         QCOMPARE(dialog->stage(), Stage::Running);
@@ -399,9 +404,7 @@ private slots:
         QVERIFY(dialog);
         dialog->replaceExisting->setChecked(true);
         seed::SeedConnection otherUser;
-        otherUser.execute("START TRANSACTION");
-        otherUser.scalar("SELECT codigo FROM beleza.fotoproduto WHERE codprod=" +
-                         std::to_string(fixture::soapJpeg) + " FOR UPDATE");
+        holdSoapPictureRow(otherUser);
         dialog->importButton->click();
         QVERIFY(importWaitsForALock());
         const std::filesystem::path report = dialog->reportFile();
@@ -432,9 +435,7 @@ private slots:
         QVERIFY(dialog);
         dialog->replaceExisting->setChecked(true);
         seed::SeedConnection otherUser;
-        otherUser.execute("START TRANSACTION");
-        otherUser.scalar("SELECT codigo FROM beleza.fotoproduto WHERE codprod=" +
-                         std::to_string(fixture::soapJpeg) + " FOR UPDATE");
+        holdSoapPictureRow(otherUser);
         dialog->importButton->click();
         QVERIFY(importWaitsForALock());
         stopServer();

@@ -43,14 +43,6 @@ class PictureMenuTest : public QObject, public test::WindowTestCase {
 
     QTemporaryDir m_files;
 
-    ui::TfrmQuelmora& openActiveWindow() {
-        ui::TfrmQuelmora& window = openWindow().window;
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            throw std::runtime_error("the window did not become active");
-        return window;
-    }
-
     // Makes the product the list's current one by a click on its row.
     void selectProduct(int codprod) {
         ui::TfrmQuelmora& window = m_fw->window;

@@ -18,14 +18,6 @@ namespace fixture = seed::fixture;
 class PictureQueueTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
 
-    ui::TfrmQuelmora& openActiveWindow() {
-        ui::TfrmQuelmora& window = openWindow().window;
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            throw std::runtime_error("the window did not become active");
-        return window;
-    }
-
     // A key as the user presses it, wherever the focus is.
     static void press(ui::TfrmQuelmora& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* focus = QApplication::focusWidget();
