@@ -1,18 +1,21 @@
 #include "app/QtDialogs.h"
 
+#include "images/PictureFile.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
+#include <exception>
 
 namespace quelmora::app {
 namespace {
@@ -133,11 +136,14 @@ void PictureOpenDialog::showPreview(const QString& path) {
     if (path == m_previewed)
         return;
     m_previewed = path;
-    QImageReader reader(path);
-    const QSize full = reader.size();
-    if (full.isValid())
-        reader.setScaledSize(full.scaled(previewSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    const QImage image = reader.read();
+    QImage image;
+    if (QFileInfo(path).isFile()) {
+        try {
+            image = images::loadShownImage(QFile::encodeName(path).toStdString(), previewSize);
+        } catch (const std::exception&) {
+            // A file that is no readable picture shows no preview.
+        }
+    }
     if (image.isNull())
         m_preview->clear();
     else

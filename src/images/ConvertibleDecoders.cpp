@@ -6,6 +6,23 @@
 
 namespace quelmora::images {
 
+QImage decodeConvertible(std::span<const std::uint8_t> file, FileFormat format) {
+    switch (format) {
+    case FileFormat::Png:
+    case FileFormat::WebP:
+    case FileFormat::Gif:
+    case FileFormat::Tiff:
+        return decodeWithQt(file, format);
+    case FileFormat::Heif:
+        return decodeHeif(file);
+    case FileFormat::Jpeg:
+    case FileFormat::Bmp:
+    case FileFormat::Unknown:
+        break;
+    }
+    throw notValidError(format);
+}
+
 ImageError notValidError(FileFormat format) {
     return ImageError(std::string(fileFormatName(format)) + " image is not valid");
 }

@@ -19,6 +19,10 @@ QImage decodeWithQt(std::span<const std::uint8_t> file, FileFormat format);
 // HEIF and HEIC: the primary picture, through libheif, with alpha when it has one.
 QImage decodeHeif(std::span<const std::uint8_t> file);
 
+// A picture of any of the formats above, by `format`; "PNG image is not valid" for JPEG, BMP and unknown
+// data.
+QImage decodeConvertible(std::span<const std::uint8_t> file, FileFormat format);
+
 // "PNG image is not valid": data the format's reader cannot take.
 ImageError notValidError(FileFormat format);
 // "PNG image is too large (100000 x 100000 pixels)".

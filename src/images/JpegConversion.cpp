@@ -7,27 +7,6 @@
 #include <QPainter>
 
 namespace quelmora::images {
-namespace {
-
-QImage decode(std::span<const std::uint8_t> file, FileFormat format) {
-    switch (format) {
-    case FileFormat::Png:
-    case FileFormat::WebP:
-    case FileFormat::Gif:
-    case FileFormat::Tiff:
-        return decodeWithQt(file, format);
-    case FileFormat::Heif:
-        return decodeHeif(file);
-    case FileFormat::Jpeg:
-    case FileFormat::Bmp:
-    case FileFormat::Unknown:
-        break;
-    }
-    throw notValidError(format);
-}
-
-} // namespace
-
 QImage opaqueSrgb(QImage image) {
     const bool hasAlpha = image.hasAlphaChannel();
     // Colour conversion works on 8-bit RGB and ARGB; a palette or 16 bits a channel are expanded first.
@@ -47,7 +26,7 @@ QImage opaqueSrgb(QImage image) {
 }
 
 std::vector<std::uint8_t> convertedToJpeg(std::span<const std::uint8_t> file, FileFormat format) {
-    return encodeJpeg(opaqueSrgb(decode(file, format)), convertedJpegQuality);
+    return encodeJpeg(opaqueSrgb(decodeConvertible(file, format)), convertedJpegQuality);
 }
 
 } // namespace quelmora::images

@@ -1,6 +1,7 @@
 #include "images/PictureFile.h"
 
 #include "images/BmpCodec.h"
+#include "images/ConvertibleDecoders.h"
 #include "images/FileFormat.h"
 #include "images/ImageError.h"
 #include "images/JpegConversion.h"
@@ -60,6 +61,10 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
     return bytes;
 }
 
+FileFormat formatOfFile(const std::vector<std::uint8_t>& bytes) {
+    return fileFormatOfHead(std::span(bytes.data(), std::min(bytes.size(), fileHeadLength)));
+}
+
 } // namespace
 
 std::string fileExtension(const std::filesystem::path& file) {
@@ -98,8 +103,7 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
 
 Picture loadPictureForStoring(const std::filesystem::path& file) {
     std::vector<std::uint8_t> bytes = readWholeFile(file);
-    const std::span<const std::uint8_t> head(bytes.data(), std::min(bytes.size(), fileHeadLength));
-    const FileFormat format = fileFormatOfHead(head);
+    const FileFormat format = formatOfFile(bytes);
     switch (format) {
     case FileFormat::Jpeg:
         return jpegPicture(std::move(bytes));
@@ -110,6 +114,25 @@ Picture loadPictureForStoring(const std::filesystem::path& file) {
     default:
         return jpegPicture(convertedToJpeg(bytes, format));
     }
+}
+
+QImage loadShownImage(const std::filesystem::path& file, QSize box) {
+    std::vector<std::uint8_t> bytes = readWholeFile(file);
+    const FileFormat format = formatOfFile(bytes);
+    QImage image;
+    switch (format) {
+    case FileFormat::Jpeg:
+        image = jpegPicture(std::move(bytes)).imageCovering(box);
+        break;
+    case FileFormat::Bmp:
+        image = Picture(readBmp(bytes)).imageCovering(box);
+        break;
+    case FileFormat::Unknown:
+        throw ImageError("Unknown picture format");
+    default:
+        image = opaqueSrgb(decodeConvertible(bytes, format));
+    }
+    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace quelmora::images

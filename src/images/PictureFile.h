@@ -2,6 +2,8 @@
 
 #include "images/Picture.h"
 
+#include <QImage>
+#include <QSize>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,5 +35,10 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind);
 // that convertedToJpeg makes of them. Throws ImageError: "Cannot open file ..." as above, "Unknown picture
 // format" for any other file, and the readers' own errors.
 Picture loadPictureForStoring(const std::filesystem::path& file);
+
+// The picture a file holds as the window would show it once stored, scaled to fit `box` with its proportions
+// kept: upright, a JPEG decoded at the smallest scale that covers the box, another format without the JPEG
+// it would be stored as. Throws ImageError as loadPictureForStoring does.
+QImage loadShownImage(const std::filesystem::path& file, QSize box);
 
 } // namespace quelmora::images

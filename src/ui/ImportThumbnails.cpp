@@ -23,8 +23,7 @@ std::optional<QPixmap> ImportThumbnails::thumbnail(int row, const std::filesyste
         m_pool.start([this, row, file, size = m_size] {
             QImage image;
             try {
-                image = images::loadPictureForStoring(file).imageCovering(size).scaled(
-                    size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                image = images::loadShownImage(file, size);
             } catch (const std::exception&) {
                 // A file that cannot be decoded shows no thumbnail.
             }

@@ -21,9 +21,9 @@ public:
     ~ImportThumbnails() override;
 
     QSize size() const noexcept { return m_size; }
-    // The thumbnail of the preview's `row`, the picture `file` as it will be stored (a picture of another
-    // format converted): a null pixmap for a file that could not be decoded, nothing while it is not decoded
-    // yet, in which case it is asked for.
+    // The thumbnail of the preview's `row`, the picture `file` as the window will show it once stored: a null
+    // pixmap for a file that could not be decoded, nothing while it is not decoded yet, in which case it is
+    // asked for.
     std::optional<QPixmap> thumbnail(int row, const std::filesystem::path& file);
     // Drops the requests not started yet: the rows that asked for them are no longer shown.
     void dropWaiting();

@@ -1,12 +1,14 @@
 #include "images/PictureFile.h"
 
 #include "ConvertibleFiles.h"
+#include "ExifSegments.h"
 #include "ImageErrorText.h"
 #include "Quadrants.h"
 #include "images/Base64.h"
 #include "images/FileFormat.h"
 #include "images/ImageError.h"
 #include "images/ImageText.h"
+#include "images/JpegEncoder.h"
 #include "seed/SamplePictures.h"
 
 #include <QTemporaryDir>
@@ -130,6 +132,35 @@ TEST_F(PictureFile, ForStoringKeepsJpegAndBmpAndConvertsTheRestByTheirFirstBytes
                   loadPictureForStoring(write("notes.png", {'n', 'o', 't', 'e', 's'}));
               }),
               "Unknown picture format");
+}
+
+TEST_F(PictureFile, ShownImageIsUprightAndFitsTheBoxWhateverTheFormat) {
+    // Stored 64 x 32; turned a quarter by its tag, it shows 32 x 64 and fits a 40 x 40 box as 20 x 40.
+    const QImage stored = quadrantImage(QSize(64, 32));
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        std::string corners;
+        QSize shown;
+    };
+    const std::vector<Case> cases = {
+        {"jpeg.png", encodeJpeg(stored, 95), "RGBY", QSize(40, 20)},
+        {"turned.jpg", withApp1(encodeJpeg(stored, 95), exifWithOrientation(6)), "BRYG", QSize(20, 40)},
+        {"bitmap.jpg", seed::encodeBmp(stored), "RGBY", QSize(40, 20)},
+        {"png.jpg", writtenByQt(stored, "png"), "RGBY", QSize(40, 20)},
+        {"heic.jpg", heicFile(stored, 6), "BRYG", QSize(20, 40)},
+    };
+    for (const Case& c : cases) {
+        const QImage shown = loadShownImage(write(c.name, c.bytes), QSize(40, 40));
+        EXPECT_EQ(shown.size(), c.shown) << c.name;
+        EXPECT_EQ(cornerColours(shown), c.corners) << c.name;
+    }
+    EXPECT_EQ(errorOf([&] {
+                  loadShownImage(write("notes.jpg", {'n', 'o'}), QSize(40, 40));
+              }),
+              "Unknown picture format");
+    EXPECT_EQ(errorOf([&] { loadShownImage(write("bomb.png", pngClaiming(100000, 100000)), QSize(40, 40)); }),
+              "PNG image is too large (100000 x 100000 pixels)");
 }
 
 } // namespace
