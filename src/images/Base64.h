@@ -18,6 +18,13 @@ constexpr std::uint64_t encodedLength(std::uint64_t bytes) {
     return 4 * ((bytes + 2) / 3) + 2 * (bytes / 57);
 }
 
+// The most bytes whose EncodeBase64 text has at most `characters` characters: 57 bytes for each whole line
+// of 78 characters, and 3 for each 4 characters of the rest, short of the 57 bytes that would end a line.
+constexpr std::uint64_t largestEncodable(std::uint64_t characters) {
+    const std::uint64_t rest = characters % 78 / 4 * 3;
+    return characters / 78 * 57 + (rest < 57 ? rest : 56);
+}
+
 // Decodes the alphabet characters of `text` and skips every other character, "=" included. Never fails.
 std::vector<std::uint8_t> DecodeBase64(std::string_view text);
 

@@ -40,6 +40,14 @@ std::vector<std::uint8_t> Picture::fileBytes() const {
     return {};
 }
 
+QSize Picture::size() const {
+    if (const auto* jpeg = std::get_if<JpegPicture>(&m_content))
+        return jpeg->size();
+    if (const auto* bitmap = std::get_if<SharedBitmap>(&m_content))
+        return (*bitmap)->image.size();
+    return {};
+}
+
 bool Picture::isDecodedFor(QSize display) const {
     if (const auto* jpeg = std::get_if<JpegPicture>(&m_content))
         return jpeg->isDecodedFor(display);

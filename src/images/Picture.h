@@ -31,6 +31,8 @@ public:
     bool isEmpty() const;
     // The picture's file form: a JPEG's own bytes, a bitmap written as a BMP file, other kinds as read.
     std::vector<std::uint8_t> fileBytes() const;
+    // The size the picture shows at, upright; empty when there is nothing to show.
+    QSize size() const;
     // The image to draw into a display of `display` pixels; null when there is nothing to show. A JPEG is
     // decoded here (at the smallest DCT scale that covers `display`) and throws ImageError on fatal errors.
     QImage imageCovering(QSize display) const;

@@ -148,4 +148,16 @@ TEST(Base64, PublicFunctionsUseTheFastestPath) {
     EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes);
 }
 
+TEST(Base64, TheLargestEncodableCountIsTheLastOneWhoseTextFits) {
+    // Around whole lines (78 characters for 57 bytes) and the groups of four inside one.
+    for (std::uint64_t characters = 0; characters < 400; ++characters) {
+        const std::uint64_t bytes = largestEncodable(characters);
+        EXPECT_LE(EncodeBase64(pattern(bytes)).size(), characters) << characters;
+        EXPECT_GT(EncodeBase64(pattern(bytes + 1)).size(), characters) << characters;
+    }
+    const std::uint64_t serverLimit = 16 * 1024 * 1024;
+    EXPECT_LE(encodedLength(largestEncodable(serverLimit)), serverLimit);
+    EXPECT_GT(encodedLength(largestEncodable(serverLimit) + 1), serverLimit);
+}
+
 } // namespace
