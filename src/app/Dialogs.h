@@ -45,6 +45,14 @@ public:
         static_cast<void>(caption);
         return false;
     }
+    // A warning that offers one way on: true when the user takes the button `action` ("Reduzir e salvar"),
+    // false for "Cancelar", which is also the answer of dialogs that do not offer it.
+    virtual bool offerAction(const QString& text, const QString& caption, const QString& action) {
+        static_cast<void>(text);
+        static_cast<void>(caption);
+        static_cast<void>(action);
+        return false;
+    }
 };
 
 } // namespace quelmora::app

@@ -90,6 +90,16 @@ bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::offerAction(const QString& text, const QString& caption, const QString& action) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton* taken = box.addButton(action, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    // Nothing is changed by the key that is pressed without reading.
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == taken;
+}
+
 ImportFolderDialog::ImportFolderDialog(QWidget* parent)
     : QFileDialog(parent, QStringLiteral("Importar Imagens"), QDir::homePath())
     , m_subfolders(new QCheckBox(QStringLiteral("Incluir subpastas"), this)) {

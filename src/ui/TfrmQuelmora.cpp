@@ -63,6 +63,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     setUpPictureQueue();
     setUpPictureImport();
     setUpPictureMenu();
+    setUpPictureAttach();
     m_designedSize = size();
     fixSizeUnlessMaximised();
     centreOnDesktop();
@@ -114,7 +115,7 @@ void TfrmQuelmora::bindEvents() {
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this,
             [this] { handle([this] { DBGrid1DblClick(); }); });
     connect(btnBuscarImagem, &QPushButton::clicked, this,
-            [this] { handle([this] { attachKeepingPrevious(); }); });
+            [this] { handle([this] { attachKeepingPrevious([this] { btnBuscarImagemClick(); }); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
 }

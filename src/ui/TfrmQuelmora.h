@@ -8,6 +8,7 @@
 #include "import/Scan.h"
 #include "ui/EventGate.h"
 #include "ui/PictureChange.h"
+#include "ui/PictureToAttach.h"
 #include "ui/StagedPicture.h"
 #include "ui_TfrmQuelmora.h"
 
@@ -16,13 +17,16 @@
 #include <QWidget>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QMenu;
+class QSpinBox;
 
 namespace quelmora::app {
 class Application;
@@ -69,6 +73,9 @@ public:
     void dscListaDataChange(catalog::DataChange change);
     void DBGrid1DblClick();
     void btnBuscarImagemClick();
+    // Attaches the picture file to the list's current product: the attach of "Buscar Imagem", dropped files
+    // and pasted ones.
+    void attachPictureFile(const std::filesystem::path& arquivo);
     void Button1Click();
     void Button2Click();
 
@@ -99,6 +106,13 @@ public:
     QAction* actCopiarImagem = nullptr;
     QAction* actRemoverImagem = nullptr;
     QAction* actDesfazer = nullptr;
+    // A picture file dropped on the listing preview or the details picture, and Ctrl+V on the details page,
+    // attach to the list's current product as "Buscar Imagem" does, after asking when a picture would be
+    // replaced. "Reduzir fotos maiores que N pixels ao anexar" bounds every attach.
+    void attachDropped(const QStringList& paths);
+    void pastePicture();
+    QCheckBox* chkReduzirFotos = nullptr;
+    QSpinBox* spnLadoMaximo = nullptr;
     // The facts of the picture img2 shows, under it: "JPEG 3024×4032 · 2,1 MB".
     QLabel* lblFatosImagem = nullptr;
 
@@ -124,8 +138,13 @@ private:
                           std::function<import::ScanResult(const import::ScanOptions&)> scan);
     void refreshAfterImport();
     void setUpPictureMenu();
-    // "Buscar Imagem", keeping what it replaces so that it can be undone.
-    void attachKeepingPrevious();
+    // An attach, keeping what it replaces so that it can be undone.
+    void attachKeepingPrevious(const std::function<void()>& attach);
+    void setUpPictureAttach();
+    AttachConditions attachConditions();
+    void storeAttachedPicture(images::Picture picture);
+    bool agreesToReplaceCurrentPicture();
+    QString productLabel(int codprod);
     void keepForUndo(PictureChange change);
     // After a change of the product's picture: the list is read again and returns to the product, the details
     // page shows the picture as stored when it is the product's, and the count follows.

@@ -2,32 +2,19 @@
 #include "app/Dialogs.h"
 #include "catalog/ProductStatements.h"
 #include "images/Base64.h"
-#include "images/FileFormat.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
+#include "ui/AttachSettings.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
+#include "ui/PictureToAttach.h"
 #include "ui/TfrmQuelmora.h"
 
 #include <QFile>
-#include <QLocale>
-#include <algorithm>
-#include <array>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <span>
-#include <stdexcept>
-#include <system_error>
 
 namespace quelmora::ui {
 namespace {
-
-// The attach command will not go on; the message says why, and nothing has been stored.
-class AttachRefused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Reads the product's rows of fotoproduto into `query`, discarding a pending change. The code is the integer
 // of the list's current row, written by the server as digits: nothing else can reach the statement.
@@ -51,53 +38,6 @@ QString attachFilter() {
                "|Outras imagens (convertidas para JPEG)|*.png;*.webp;*.gif;*.tif;*.tiff;*.heic;*.heif");
 }
 
-// What the file's first bytes say it is; Unknown when it cannot be read (loading it then says why).
-images::FileFormat formatOfFile(const std::filesystem::path& arquivo) {
-    std::array<std::uint8_t, images::fileHeadLength> head{};
-    std::ifstream file(arquivo, std::ios::binary);
-    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    const auto read = static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0));
-    return images::fileFormatOfHead(std::span<const std::uint8_t>(head.data(), read));
-}
-
-// The server takes no value larger than its max_allowed_packet. A picture whose image text would not fit is
-// refused before it is shown or put into the product's record. `what` names the bytes in the message.
-void refuseWhatTheServerCannotTake(catalog::Connection& connection, std::uintmax_t tamanho,
-                                   const QString& what) {
-    const std::uintmax_t limite = connection.packetLimit();
-    const std::uintmax_t texto = images::encodedLength(tamanho);
-    if (texto <= limite)
-        return;
-    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-    const auto bytes = [&](std::uintmax_t count) { return brasil.toString(static_cast<qulonglong>(count)); };
-    throw AttachRefused(
-        QStringLiteral("A imagem não foi anexada: %1 tem %2 bytes, que em texto ocupam "
-                       "%3 bytes, e o servidor aceita no máximo %4 bytes (max_allowed_packet).")
-            .arg(what, bytes(tamanho), bytes(texto), bytes(limite))
-            .toStdString());
-}
-
-// A JPEG or bitmap file, measured before it is loaded.
-images::Picture loadStoredAsIs(catalog::Connection& connection, const std::filesystem::path& arquivo) {
-    std::error_code error;
-    const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, error);
-    // When the size cannot be read, loading the file reports why it cannot be read.
-    if (!error)
-        refuseWhatTheServerCannotTake(connection, tamanho, QStringLiteral("o arquivo"));
-    return images::loadPictureForStoring(arquivo);
-}
-
-// The user is told that the picture will be stored as JPEG, and why; true when they go on.
-bool agreesToConversion(app::Application& application, images::FileFormat formato) {
-    const QString nome = QString::fromUtf8(images::fileFormatName(formato));
-    return application.dialogs().askYesNo(
-        QStringLiteral(
-            "A imagem será convertida para JPEG.\nO arquivo é %1; os programas que leem as fotos do "
-            "cadastro conhecem só JPEG e BMP. Continuar?")
-            .arg(nome),
-        application.title());
-}
-
 } // namespace
 
 // Opens the details page for the list's current product: its picture rows, its stored picture.
@@ -116,22 +56,21 @@ void TfrmQuelmora::btnBuscarImagemClick() {
     if (!qryLista.hasCurrentRow())
         throw AttachRefused("Nenhum produto na lista: escolha um produto antes de buscar a imagem.");
     const std::optional<QString> escolhido = m_app.dialogs().openPicture(attachFilter());
-    if (!escolhido)
-        return;
-    const std::filesystem::path arquivo(QFile::encodeName(*escolhido).toStdString());
-    const images::FileFormat formato = formatOfFile(arquivo);
-    if (formato == images::FileFormat::Unknown || images::isStoredAsIs(formato)) {
-        img1->setPicture(loadStoredAsIs(UniConnection1, arquivo));
-    } else {
-        // Converted first, so that a file that cannot be read is reported without a question, and the
-        // server's limit is measured on what will be stored.
-        images::Picture convertida = images::loadPictureForStoring(arquivo);
-        if (!agreesToConversion(m_app, formato))
-            return;
-        refuseWhatTheServerCannotTake(UniConnection1, convertida.fileBytes().size(),
-                                      QStringLiteral("a imagem convertida para JPEG"));
-        img1->setPicture(std::move(convertida));
-    }
+    if (escolhido)
+        attachPictureFile(std::filesystem::path(QFile::encodeName(*escolhido).toStdString()));
+}
+
+void TfrmQuelmora::attachPictureFile(const std::filesystem::path& arquivo) {
+    if (std::optional<images::Picture> picture = pictureToAttachFromFile(arquivo, attachConditions()))
+        storeAttachedPicture(std::move(*picture));
+}
+
+AttachConditions TfrmQuelmora::attachConditions() {
+    return {UniConnection1.packetLimit(), readPhotoReduction().limit(), &m_app.dialogs(), m_app.title()};
+}
+
+void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {
+    img1->setPicture(std::move(picture));
     // The steps run as the hidden buttons' handlers, called here so that an error of one ends the command
     // before the next (a click would report it inside the button and go on).
     Button1Click();

@@ -1,7 +1,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "ui/FileDropTarget.h"
 #include "ui/ImportDialog.h"
-#include "ui/ImportDropTarget.h"
 #include "ui/TfrmQuelmora.h"
 
 #include <QFile>
@@ -33,7 +33,7 @@ void TfrmQuelmora::setUpPictureImport() {
     // The button's own click runs through the handlers' gate.
     connect(new QShortcut(Qt::CTRL | Qt::Key_I, this), &QShortcut::activated, btnImportarImagens,
             &QPushButton::click);
-    connect(new ImportDropTarget(DBGrid1->viewport()), &ImportDropTarget::dropped, this,
+    connect(new FileDropTarget(DBGrid1->viewport()), &FileDropTarget::dropped, this,
             [this](const QStringList& paths) { handle([this, &paths] { importDropped(paths); }); });
 }
 

@@ -1,8 +1,6 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
-#include "catalog/PictureImportStatements.h"
 #include "catalog/ProductStatements.h"
-#include "catalog/Result.h"
 #include "images/Base64.h"
 #include "images/ImageError.h"
 #include "ui/ImageControl.h"
@@ -106,20 +104,14 @@ void TfrmQuelmora::removePicture() {
     if (m_menuPictureBytes.empty())
         return;
     const StoredPictureRow row = *m_menuPicture;
-    const std::optional<catalog::Result> produto =
-        catalog::runStatement(UniConnection1, catalog::productDescriptions({row.codprod}).text());
-    const QString descricao = produto && produto->rows.rowCount() > 0
-                                  ? QString::fromUtf8(produto->rows.cell(0, 1).value_or(""))
-                                  : QString();
-    const QString pergunta =
-        QStringLiteral("Remover a imagem do produto %1 - %2?").arg(row.codprod).arg(descricao);
+    const QString pergunta = QStringLiteral("Remover a imagem do produto %1?").arg(productLabel(row.codprod));
     if (!m_app.dialogs().askYesNo(pergunta, m_app.title()))
         return;
     keepForUndo(ui::removePicture(UniConnection1, row.codigo, row.codprod));
     showChangedPicture(row.codprod);
 }
 
-void TfrmQuelmora::attachKeepingPrevious() {
+void TfrmQuelmora::attachKeepingPrevious(const std::function<void()>& attach) {
     std::optional<StoredPictureRow> before;
     try {
         if (const std::optional<int> codprod = codeOf(qryLista))
@@ -138,7 +130,7 @@ void TfrmQuelmora::attachKeepingPrevious() {
         }
     };
     try {
-        btnBuscarImagemClick();
+        attach();
     } catch (...) {
         // The picture may have been stored before the command failed.
         keepReplacement();

@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -13,7 +14,7 @@ namespace quelmora::test {
 
 // Dialogs that show nothing: they record every message box and answer the picture-open dialog from a queue
 // (cancel when the queue is empty or the answer is empty), and the import's folder chooser, the report and
-// picture save dialogs and the yes/no questions from queues of their own.
+// picture save dialogs and the questions (yes/no, or an action offered) from queues of their own.
 class RecordingDialogs final : public app::Dialogs {
 public:
     struct Message {
@@ -74,6 +75,12 @@ public:
         return answer;
     }
 
+    // Recorded among the questions, with the action offered, and answered from the same queue.
+    bool offerAction(const QString& text, const QString& caption, const QString& action) override {
+        offeredActions.push_back(action);
+        return askYesNo(text, caption);
+    }
+
     std::vector<Message> messages;
     std::vector<QString> pictureFilters;
     std::deque<QString> pictureAnswers; // an empty answer cancels
@@ -84,7 +91,8 @@ public:
     std::vector<QString> pictureSaveSuggestions;
     std::deque<QString> pictureSaveAnswers; // cancel when empty
     std::vector<Message> questions;
-    std::deque<bool> questionAnswers; // "Não" when empty
+    std::deque<bool> questionAnswers; // "Não" (or "Cancelar") when empty
+    QStringList offeredActions;
     // Runs once, while the next message box is up, as the events that reach the program during a modal box.
     std::function<void()> whileShown;
     // Runs once, while the next picture-open dialog is up.

@@ -1,3 +1,4 @@
+#include "ExifSegments.h"
 #include "FixtureWindow.h"
 #include "ServerLog.h"
 #include "WindowTestMain.h"
@@ -24,6 +25,8 @@
 #include <vector>
 
 using namespace quelmora;
+using quelmora::testfiles::exifWithOrientation;
+using quelmora::testfiles::withApp1;
 namespace fixture = seed::fixture;
 
 namespace {
@@ -542,9 +545,10 @@ private slots:
         QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
     }
 
-    // A picture whose image text is over the server's max_allowed_packet is refused before it is loaded or
-    // sent; one just under it is stored and read back.
-    void aPictureOverTheServersLimitIsRefusedBeforeAnythingIsSent() {
+    // A picture whose image text is over the server's max_allowed_packet is offered "Reduzir e salvar", with
+    // the size it will have: "Cancelar" sends nothing, the offer taken stores the reduced JPEG. One just
+    // under the limit is stored as it is, without a question.
+    void aPictureOverTheServersLimitIsOfferedReduced() {
         const std::string limitBefore = m_admin.scalar("SELECT @@GLOBAL.max_allowed_packet");
         m_admin.execute("SET GLOBAL max_allowed_packet=1048576");
         const auto restore =
@@ -564,20 +568,35 @@ private slots:
         fw.doubleClickProduct(fixture::soapJpeg);
         const std::string soapBefore = foto(pictureRows(fixture::soapJpeg)[0]);
         fw.attach(write("too-large.jpg", tooLarge));
-        QCOMPARE(fw.messageTexts(),
-                 QStringList{
-                     QStringLiteral("A imagem não foi anexada: o arquivo tem 800.000 bytes, que em texto "
-                                    "ocupam 1.094.738 bytes, e o servidor aceita no máximo 1.048.576 bytes "
-                                    "(max_allowed_packet).")});
-        QCOMPARE(fw.dialogs.messages[0].icon, app::MessageIcon::Error);
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(fw.dialogs.offeredActions, QStringList{QStringLiteral("Reduzir e salvar")});
+        const QString offer = fw.dialogs.questions.at(0).text;
+        QVERIFY2(
+            offer.startsWith(QStringLiteral(
+                "A imagem é grande demais para o servidor: o arquivo tem 800.000 bytes, que em texto ocupam "
+                "1.094.738 bytes, e o servidor aceita no máximo 1.048.576 bytes (max_allowed_packet).\n"
+                "Reduzida para 80×60 pixels, em JPEG, ela ocupará ")),
+            qPrintable(offer));
         QCOMPARE(foto(pictureRows(fixture::soapJpeg)[0]), soapBefore);
         QCOMPARE(window.qryImagePro.state(), catalog::QueryState::Browse);
         QVERIFY(window.img1->picture().isEmpty());
         QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
         QVERIFY(window.UniConnection1.isConnected());
 
+        fw.dialogs.questionAnswers.push_back(true);
+        fw.attach(write("too-large.jpg", tooLarge));
+        const std::string reduced = foto(pictureRows(fixture::soapJpeg)[0]);
+        QVERIFY(reduced.starts_with("/9j/"));
+        QVERIFY2(offer.endsWith(QStringLiteral("ela ocupará %1 bytes em texto.")
+                                    .arg(QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                             .toString(static_cast<qulonglong>(reduced.size())))),
+                 qPrintable(offer));
+        QVERIFY(test::closeTo(test::shownColour(window.img2), cyan));
+        QVERIFY(previewShows(cyan));
+
         fw.attach(write("just-under.jpg", justUnder));
-        QCOMPARE(fw.dialogs.messages.size(), 1u);
+        QCOMPARE(fw.dialogs.questions.size(), 2u);
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
         QCOMPARE(foto(pictureRows(fixture::soapJpeg)[0]), images::EncodeBase64(justUnder));
         QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
         QVERIFY(previewShows(magenta));
@@ -620,6 +639,21 @@ private slots:
         QTest::keyClicks(fileName, typed);
         const QImage typedShown = dialog.preview()->pixmap().toImage();
         QVERIFY(test::closeTo(typedShown.pixelColor(typedShown.rect().center()), cyan));
+
+        // A phone photo stored on its side, its top row cyan, shows upright as the window will show it: the
+        // stored top is the shown right side.
+        QImage lying = solid(magenta).copy(0, 0, 80, 40);
+        for (int x = 0; x < lying.width(); ++x)
+            for (int y = 0; y < 10; ++y)
+                lying.setPixelColor(x, y, cyan);
+        const QString turned =
+            write("dialog/turned.jpg", withApp1(seed::encodeJpeg(lying, 95), exifWithOrientation(6)));
+        fileName->clear();
+        QTest::keyClicks(fileName, turned);
+        const QImage turnedShown = dialog.preview()->pixmap().toImage();
+        QCOMPARE(turnedShown.size(), QSize(100, 200));
+        QVERIFY(test::closeTo(turnedShown.pixelColor(turnedShown.width() - 3, 100), cyan));
+        QVERIFY(test::closeTo(turnedShown.pixelColor(3, 100), magenta));
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace quelmora::test {
@@ -9,6 +11,9 @@ namespace quelmora::test {
 // sizes are those of its definition.
 template <typename TestCase> int runWindowTest(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUELMORA_TEST_SCREEN);
+    // The tests' settings are kept apart from the user's, and start from the defaults.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     QApplication application(argc, argv);
     TestCase test;
     return QTest::qExec(&test, argc, argv);

@@ -1,4 +1,4 @@
-#include "ui/ImportDropTarget.h"
+#include "ui/FileDropTarget.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -23,13 +23,13 @@ QStringList localPaths(const QMimeData* data) {
 
 } // namespace
 
-ImportDropTarget::ImportDropTarget(QWidget* control)
+FileDropTarget::FileDropTarget(QWidget* control)
     : QObject(control) {
     control->setAcceptDrops(true);
     control->installEventFilter(this);
 }
 
-bool ImportDropTarget::eventFilter(QObject* watched, QEvent* event) {
+bool FileDropTarget::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:

@@ -9,10 +9,10 @@ namespace quelmora::ui {
 
 // Lets files and folders be dropped onto a control: a drag that carries local files and folders only is
 // accepted as a copy, any other drag is left to the control. It belongs to the control.
-class ImportDropTarget final : public QObject {
+class FileDropTarget final : public QObject {
     Q_OBJECT
 public:
-    explicit ImportDropTarget(QWidget* control);
+    explicit FileDropTarget(QWidget* control);
 
 signals:
     // The dropped files and folders, by their local paths.

@@ -1,0 +1,34 @@
+#include "ui/AttachSettings.h"
+
+#include <QSettings>
+#include <algorithm>
+
+namespace quelmora::ui {
+namespace {
+
+const QString enabledKey = QStringLiteral("anexar/reduzirFotos");
+const QString longestSideKey = QStringLiteral("anexar/ladoMaximo");
+
+// ~/.config/Quelmora/Quelmora.conf
+QSettings userSettings() {
+    return QSettings(QStringLiteral("Quelmora"), QStringLiteral("Quelmora"));
+}
+
+} // namespace
+
+PhotoReduction readPhotoReduction() {
+    const QSettings settings = userSettings();
+    PhotoReduction reduction;
+    reduction.enabled = settings.value(enabledKey, reduction.enabled).toBool();
+    reduction.longestSide = std::clamp(settings.value(longestSideKey, reduction.longestSide).toInt(),
+                                       smallestReductionSide, largestReductionSide);
+    return reduction;
+}
+
+void writePhotoReduction(const PhotoReduction& reduction) {
+    QSettings settings = userSettings();
+    settings.setValue(enabledKey, reduction.enabled);
+    settings.setValue(longestSideKey, reduction.longestSide);
+}
+
+} // namespace quelmora::ui

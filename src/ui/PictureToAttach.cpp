@@ -1,0 +1,121 @@
+#include "ui/PictureToAttach.h"
+
+#include "app/Dialogs.h"
+#include "images/Base64.h"
+#include "images/FileFormat.h"
+#include "images/JpegConversion.h"
+#include "images/JpegEncoder.h"
+#include "images/JpegPicture.h"
+#include "images/PictureFile.h"
+#include "images/PictureReduction.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <memory>
+#include <span>
+
+namespace quelmora::ui {
+namespace {
+
+const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+
+QString bytesText(std::uint64_t count) {
+    return brasil.toString(static_cast<qulonglong>(count));
+}
+
+images::Picture jpegPicture(std::vector<std::uint8_t> bytes) {
+    return images::Picture(
+        images::JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
+}
+
+// What the file's first bytes say it is; Unknown when it cannot be read (loading it then says why).
+images::FileFormat formatOfFile(const std::filesystem::path& file) {
+    std::array<std::uint8_t, images::fileHeadLength> head{};
+    std::ifstream stream(file, std::ios::binary);
+    stream.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const auto read = static_cast<std::size_t>(std::max<std::streamsize>(stream.gcount(), 0));
+    return images::fileFormatOfHead(std::span<const std::uint8_t>(head.data(), read));
+}
+
+// The user is told that the picture will be stored as JPEG, and why; true when they go on.
+bool agreesToConversion(const AttachConditions& conditions, const QString& whatItIs) {
+    return conditions.dialogs->askYesNo(
+        QStringLiteral("A imagem será convertida para JPEG.\n%1; os programas que leem as fotos do cadastro "
+                       "conhecem só JPEG e BMP. Continuar?")
+            .arg(whatItIs),
+        conditions.caption);
+}
+
+// The server takes no value larger than its max_allowed_packet. A picture whose image text would not fit is
+// offered at the largest size that does; refused when none does. `what` names the bytes in the message.
+std::optional<images::Picture> withinThePacketLimit(images::Picture picture,
+                                                    const AttachConditions& conditions, const QString& what) {
+    const std::uint64_t bytes = picture.fileBytes().size();
+    const std::uint64_t text = images::encodedLength(bytes);
+    if (text <= conditions.packetLimit)
+        return picture;
+    const QString tooLarge =
+        QStringLiteral("%1 tem %2 bytes, que em texto ocupam %3 bytes, e o servidor aceita "
+                       "no máximo %4 bytes (max_allowed_packet).")
+            .arg(what, bytesText(bytes), bytesText(text), bytesText(conditions.packetLimit));
+    const std::optional<images::ReducedPicture> reduced =
+        images::largestReductionWithin(picture, images::largestEncodable(conditions.packetLimit));
+    if (!reduced)
+        throw AttachRefused(QStringLiteral("A imagem não foi anexada: %1").arg(tooLarge).toStdString());
+    const QString offer =
+        QStringLiteral(
+            "A imagem é grande demais para o servidor: %1\nReduzida para %2×%3 pixels, em JPEG, ela "
+            "ocupará %4 bytes em texto.")
+            .arg(tooLarge)
+            .arg(reduced->size.width())
+            .arg(reduced->size.height())
+            .arg(bytesText(images::encodedLength(reduced->jpeg.size())));
+    if (!conditions.dialogs->offerAction(offer, conditions.caption, QStringLiteral("Reduzir e salvar")))
+        return std::nullopt;
+    return jpegPicture(reduced->jpeg);
+}
+
+// The picture as the user's setting bounds it, and what the messages call it: a longer photo is stored as a
+// reduced JPEG.
+std::optional<images::Picture> withinTheSetting(images::Picture picture, const AttachConditions& conditions,
+                                                QString what) {
+    const QSize size = picture.size();
+    if (conditions.reduceLongerThan && std::max(size.width(), size.height()) > *conditions.reduceLongerThan) {
+        picture = jpegPicture(images::reducedToLongestSide(picture, *conditions.reduceLongerThan).jpeg);
+        what = QStringLiteral("a imagem reduzida");
+    }
+    return withinThePacketLimit(std::move(picture), conditions, what);
+}
+
+} // namespace
+
+std::optional<images::Picture> pictureToAttachFromFile(const std::filesystem::path& file,
+                                                       const AttachConditions& conditions) {
+    const images::FileFormat format = formatOfFile(file);
+    // Converted first, so that a file that cannot be read is reported without a question.
+    images::Picture picture = images::loadPictureForStoring(file);
+    const bool converted = format != images::FileFormat::Unknown && !images::isStoredAsIs(format);
+    if (converted &&
+        !agreesToConversion(
+            conditions,
+            QStringLiteral("O arquivo é %1").arg(QString::fromUtf8(images::fileFormatName(format)))))
+        return std::nullopt;
+    return withinTheSetting(std::move(picture), conditions,
+                            converted ? QStringLiteral("a imagem convertida para JPEG")
+                                      : QStringLiteral("o arquivo"));
+}
+
+std::optional<images::Picture> pictureToAttachFromImage(const QImage& image,
+                                                        const AttachConditions& conditions) {
+    if (image.isNull())
+        throw AttachRefused("A área de transferência não tem uma imagem.");
+    if (!agreesToConversion(conditions, QStringLiteral("A imagem vem da área de transferência")))
+        return std::nullopt;
+    images::Picture picture =
+        jpegPicture(images::encodeJpeg(images::opaqueSrgb(image), images::convertedJpegQuality));
+    return withinTheSetting(std::move(picture), conditions, QStringLiteral("a imagem convertida para JPEG"));
+}
+
+} // namespace quelmora::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "images/Picture.h"
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace quelmora::app {
+class Dialogs;
+}
+
+namespace quelmora::ui {
+
+// The attach will not go on; the message says why, and nothing has been stored.
+class AttachRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What bounds the picture an attach stores, and whom it asks.
+struct AttachConditions {
+    std::uint64_t packetLimit = 0;       // the server's max_allowed_packet: the image text must fit
+    std::optional<int> reduceLongerThan; // the user's setting: photos are reduced to this longest side
+    app::Dialogs* dialogs = nullptr;
+    QString caption;
+};
+
+// The picture a file becomes as it is attached. A JPEG or BMP file is kept as it is, and a picture of another
+// kind (told by its first bytes) becomes a JPEG once the user agrees. A photo longer than the setting allows
+// is reduced; one whose text the server would not take is offered "Reduzir e salvar" at the largest size that
+// fits. Nothing when the user declines. Throws AttachRefused, and the readers' ImageError for a file that is
+// not a picture they can read.
+std::optional<images::Picture> pictureToAttachFromFile(const std::filesystem::path& file,
+                                                       const AttachConditions& conditions);
+
+// The picture an image (the clipboard's) becomes as it is attached: a JPEG, once the user agrees, bounded as
+// a file's is.
+std::optional<images::Picture> pictureToAttachFromImage(const QImage& image,
+                                                        const AttachConditions& conditions);
+
+} // namespace quelmora::ui
