@@ -1,3 +1,4 @@
+#include "ConvertibleFiles.h"
 #include "ExifSegments.h"
 #include "FixtureWindow.h"
 #include "ServerLog.h"
@@ -59,32 +60,6 @@ QImage halfTransparent(const QColor& colour) {
         for (int x = image.width() / 2; x < image.width(); ++x)
             image.setPixelColor(x, y, colour);
     return image;
-}
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A PNG signature and a well-formed header chunk claiming `width` x `height` pixels, and no pixels.
-std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
-    const auto putBigEndian = [&](std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-    };
-    const std::size_t chunkStart = bytes.size();
-    bytes.insert(bytes.end(), {'I', 'H', 'D', 'R'});
-    putBigEndian(width);
-    putBigEndian(height);
-    bytes.insert(bytes.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
-    putBigEndian(crc32(bytes.data() + chunkStart, bytes.size() - chunkStart));
-    return bytes;
 }
 
 // A JPEG whose header reads but whose quantization tables are left out: it loads, and decoding it fails.
@@ -445,16 +420,34 @@ private slots:
     // to once the user agrees; "Não" stores nothing and leaves the page as it was.
     void aPictureOfAnotherKindIsConvertedWhenTheUserAgrees_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<std::vector<std::uint8_t>>("bytes");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("agrees");
-        QTest::newRow("PNG with transparency, Sim") << "transparent.png" << true;
-        QTest::newRow("PNG named .jpg, Sim") << "named-jpeg.jpg" << true;
-        QTest::newRow("PNG, Não") << "declined.png" << false;
+        const QImage picture = halfTransparent(magenta);
+        const std::vector<std::uint8_t> png = testfiles::writtenByQt(picture, "png");
+        QTest::newRow("PNG with transparency, Sim") << "transparent.png" << png << "PNG" << true;
+        QTest::newRow("PNG named .jpg, Sim") << "named-jpeg.jpg" << png << "PNG" << true;
+        QTest::newRow("PNG, Não") << "declined.png" << png << "PNG" << false;
+        QTest::newRow("WebP") << "supplier.webp" << testfiles::writtenByQt(picture, "webp") << "WebP" << true;
+        QTest::newRow("TIFF") << "scan.tif" << testfiles::writtenByQt(picture, "tiff") << "TIFF" << true;
+        QTest::newRow("HEIC") << "iphone.heic" << testfiles::heicFile(picture) << "HEIF" << true;
+        // Its first frame, white and magenta; the second is cyan.
+        QImage firstFrame = picture.convertToFormat(QImage::Format_RGB32);
+        firstFrame.fill(Qt::white);
+        for (int y = 0; y < firstFrame.height(); ++y)
+            for (int x = firstFrame.width() / 2; x < firstFrame.width(); ++x)
+                firstFrame.setPixelColor(x, y, magenta);
+        QImage secondFrame = firstFrame;
+        secondFrame.fill(cyan);
+        QTest::newRow("animated GIF")
+            << "animated.gif" << testfiles::animatedGif({firstFrame, secondFrame}) << "GIF" << true;
     }
     void aPictureOfAnotherKindIsConvertedWhenTheUserAgrees() {
         QFETCH(QString, name);
+        QFETCH(std::vector<std::uint8_t>, bytes);
+        QFETCH(QString, format);
         QFETCH(bool, agrees);
-        const QString file = m_files.filePath(name);
-        QVERIFY(halfTransparent(magenta).save(file, "PNG"));
+        const QString file = write(name, bytes);
         test::FixtureWindow& fw = openWindow();
         ui::TfrmQuelmora& window = fw.window;
         fw.doubleClickProduct(fixture::soapJpeg);
@@ -468,8 +461,9 @@ private slots:
         QCOMPARE(fw.dialogs.questions.size(), 1u);
         QCOMPARE(
             fw.dialogs.questions[0].text,
-            QStringLiteral("A imagem será convertida para JPEG.\nO arquivo é PNG; os programas que leem as "
-                           "fotos do cadastro conhecem só JPEG e BMP. Continuar?"));
+            QStringLiteral("A imagem será convertida para JPEG.\nO arquivo é %1; os programas que leem as "
+                           "fotos do cadastro conhecem só JPEG e BMP. Continuar?")
+                .arg(format));
         QCOMPARE(fw.dialogs.questions[0].caption, QStringLiteral("Quelmora"));
         if (!agrees) {
             QCOMPARE(everyStoredPicture(), storedBefore);
@@ -520,10 +514,10 @@ private slots:
     // question, nothing stored.
     void aPictureThatCannotBeConvertedIsReportedAndNothingStored_data() {
         QTest::addColumn<std::vector<std::uint8_t>>("bytes");
-        std::vector<std::uint8_t> corrupt = pngClaiming(80, 60);
+        std::vector<std::uint8_t> corrupt = testfiles::pngClaiming(80, 60);
         corrupt.insert(corrupt.end(), 40, 0x5A);
         QTest::newRow("corrupt PNG") << corrupt;
-        QTest::newRow("PNG claiming 100,000 x 100,000 pixels") << pngClaiming(100'000, 100'000);
+        QTest::newRow("PNG claiming 100,000 x 100,000 pixels") << testfiles::pngClaiming(100'000, 100'000);
     }
     void aPictureThatCannotBeConvertedIsReportedAndNothingStored() {
         QFETCH(std::vector<std::uint8_t>, bytes);
