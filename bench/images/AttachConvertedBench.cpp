@@ -3,6 +3,7 @@
 #include "ConvertibleFiles.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
+#include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 
 #include <QDir>
@@ -44,8 +45,7 @@ void BM_AttachConverted12MP_Png(benchmark::State& state) {
 }
 
 void BM_AttachConverted12MP_Heic(benchmark::State& state) {
-    static const auto file =
-        writtenOnce("quelmora-convert-bench.heic", quelmora::testfiles::heicFile(photo()));
+    static const auto file = writtenOnce("quelmora-convert-bench.heic", quelmora::seed::heicFile(photo()));
     attachConverted(state, file);
 }
 

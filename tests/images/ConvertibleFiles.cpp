@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
-#include <libheif/heif.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -67,19 +66,6 @@ private:
 void putLittleEndian16(std::vector<std::uint8_t>& out, int value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-template <typename T, void (*Free)(T*)> struct HeifDeleter {
-    void operator()(T* object) const noexcept { Free(object); }
-};
-
-void releaseImage(heif_image* image) {
-    heif_image_release(image);
-}
-
-void check(heif_error error) {
-    if (error.code != heif_error_Ok)
-        throw std::runtime_error(std::string("libheif: ") + error.message);
 }
 
 } // namespace
@@ -149,44 +135,6 @@ std::vector<std::uint8_t> animatedGif(const std::vector<QImage>& frames) {
     }
     gif.push_back(0x3B);
     return gif;
-}
-
-std::vector<std::uint8_t> heicFile(const QImage& source, int exif) {
-    heif_init(nullptr);
-    const bool alpha = source.hasAlphaChannel();
-    const QImage image = source.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    heif_image* created = nullptr;
-    check(heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &created));
-    const std::unique_ptr<heif_image, HeifDeleter<heif_image, releaseImage>> picture(created);
-    check(heif_image_add_plane(picture.get(), heif_channel_interleaved, image.width(), image.height(), 8));
-    int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * (alpha ? 4 : 3);
-    for (int y = 0; y < image.height(); ++y)
-        std::copy_n(image.constScanLine(y), rowBytes, plane + static_cast<std::ptrdiff_t>(y) * stride);
-
-    const std::unique_ptr<heif_context, HeifDeleter<heif_context, heif_context_free>> context(
-        heif_context_alloc());
-    heif_encoder* found = nullptr;
-    check(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &found));
-    const std::unique_ptr<heif_encoder, HeifDeleter<heif_encoder, heif_encoder_release>> encoder(found);
-    check(heif_encoder_set_lossy_quality(encoder.get(), 95));
-    const std::unique_ptr<heif_encoding_options,
-                          HeifDeleter<heif_encoding_options, heif_encoding_options_free>>
-        options(heif_encoding_options_alloc());
-    options->image_orientation = static_cast<heif_orientation>(exif);
-    check(heif_context_encode_image(context.get(), picture.get(), encoder.get(), options.get(), nullptr));
-
-    std::vector<std::uint8_t> file;
-    heif_writer writer{1, [](heif_context*, const void* data, std::size_t size, void* out) {
-                           const auto* bytes = static_cast<const std::uint8_t*>(data);
-                           static_cast<std::vector<std::uint8_t>*>(out)->insert(
-                               static_cast<std::vector<std::uint8_t>*>(out)->end(), bytes, bytes + size);
-                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-                       }};
-    check(heif_context_write(context.get(), &writer, &file));
-    return file;
 }
 
 std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height) {

@@ -17,10 +17,6 @@ writtenByQt(const QImage& image, const char* format,
 // An animated GIF of `frames`, each of at most four colours, all of one size.
 std::vector<std::uint8_t> animatedGif(const std::vector<QImage>& frames);
 
-// A HEIC file of `image` (with its alpha when it has one) encoded by libheif, with the orientation `exif`
-// (1 to 8) recorded as HEIF's rotation and mirroring.
-std::vector<std::uint8_t> heicFile(const QImage& image, int exif = 1);
-
 // The start of a PNG file: its signature and a valid header chunk claiming `width` x `height` 8-bit RGBA
 // pixels, then a little of an image data chunk.
 std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height);

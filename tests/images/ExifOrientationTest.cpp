@@ -1,10 +1,10 @@
 #include "images/ExifOrientation.h"
 
-#include "ExifSegments.h"
 #include "Quadrants.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/JpegEncoder.h"
+#include "seed/PhonePhotos.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,6 +12,9 @@
 
 using namespace quelmora::images;
 using namespace quelmora::testfiles;
+using quelmora::seed::ByteOrder;
+using quelmora::seed::exifWithOrientation;
+using quelmora::seed::withApp1;
 
 namespace {
 

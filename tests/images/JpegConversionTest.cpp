@@ -7,6 +7,7 @@
 #include "images/JpegDecoder.h"
 #include "images/JpegEncoder.h"
 #include "images/PictureFile.h"
+#include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 
 #include <QBuffer>
@@ -17,12 +18,12 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <jerror.h>
-#include <libheif/heif.h>
 #include <string>
 
 using namespace quelmora::images;
 using namespace quelmora::testfiles;
 using quelmora::images::test::errorOf;
+using quelmora::seed::heicFile;
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "images/PictureFile.h"
 
 #include "ConvertibleFiles.h"
-#include "ExifSegments.h"
 #include "ImageErrorText.h"
 #include "Quadrants.h"
 #include "images/Base64.h"
@@ -9,6 +8,7 @@
 #include "images/ImageError.h"
 #include "images/ImageText.h"
 #include "images/JpegEncoder.h"
+#include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 
 #include <QTemporaryDir>
@@ -18,6 +18,9 @@
 using namespace quelmora::images;
 using namespace quelmora::testfiles;
 using quelmora::images::test::errorOf;
+using quelmora::seed::exifWithOrientation;
+using quelmora::seed::heicFile;
+using quelmora::seed::withApp1;
 namespace seed = quelmora::seed;
 
 namespace {

@@ -1,10 +1,10 @@
 #include "images/PictureReduction.h"
 
-#include "ExifSegments.h"
 #include "Quadrants.h"
 #include "images/FileFormat.h"
 #include "images/JpegEncoder.h"
 #include "images/JpegPicture.h"
+#include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 
 using namespace quelmora::images;
 using namespace quelmora::testfiles;
+using quelmora::seed::exifWithOrientation;
+using quelmora::seed::withApp1;
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "ConvertibleFiles.h"
-#include "ExifSegments.h"
 #include "FixtureWindow.h"
 #include "ServerLog.h"
 #include "WindowTestMain.h"
@@ -9,6 +8,7 @@
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
 #include "seed/Fixture.h"
+#include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 #include "seed/SeedConnection.h"
 #include "ui/DeferredTextEdit.h"
@@ -26,8 +26,8 @@
 #include <vector>
 
 using namespace quelmora;
-using quelmora::testfiles::exifWithOrientation;
-using quelmora::testfiles::withApp1;
+using quelmora::seed::exifWithOrientation;
+using quelmora::seed::withApp1;
 namespace fixture = seed::fixture;
 
 namespace {
@@ -430,7 +430,7 @@ private slots:
         QTest::newRow("PNG, Não") << "declined.png" << png << "PNG" << false;
         QTest::newRow("WebP") << "supplier.webp" << testfiles::writtenByQt(picture, "webp") << "WebP" << true;
         QTest::newRow("TIFF") << "scan.tif" << testfiles::writtenByQt(picture, "tiff") << "TIFF" << true;
-        QTest::newRow("HEIC") << "iphone.heic" << testfiles::heicFile(picture) << "HEIF" << true;
+        QTest::newRow("HEIC") << "iphone.heic" << seed::heicFile(picture) << "HEIF" << true;
         // Its first frame, white and magenta; the second is cyan.
         QImage firstFrame = picture.convertToFormat(QImage::Format_RGB32);
         firstFrame.fill(Qt::white);

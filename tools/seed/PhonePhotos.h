@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <vector>
 
-// EXIF segments made by hand, so that tests can give a JPEG any orientation tag, well formed or not.
-namespace quelmora::testfiles {
+// Pictures as phones make them: JPEG files turned by their EXIF orientation tag (segments made by hand, so
+// that a tag can be given any value, well formed or not), and HEIC files.
+namespace quelmora::seed {
 
 enum class ByteOrder { Intel, Motorola };
 
@@ -16,4 +18,8 @@ std::vector<std::uint8_t> exifWithOrientation(std::uint16_t value, ByteOrder ord
 // `jpeg` with an APP1 segment of `contents` after its first segment (the JFIF header libjpeg writes).
 std::vector<std::uint8_t> withApp1(std::vector<std::uint8_t> jpeg, const std::vector<std::uint8_t>& contents);
 
-} // namespace quelmora::testfiles
+// A HEIC file of `image` (with its alpha when it has one) encoded by libheif, with the orientation `exif`
+// (1 to 8) recorded as HEIF's rotation and mirroring.
+std::vector<std::uint8_t> heicFile(const QImage& image, int exif = 1);
+
+} // namespace quelmora::seed
