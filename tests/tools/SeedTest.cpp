@@ -1,5 +1,6 @@
 #include "catalog/Connection.h"
 #include "images/Base64.h"
+#include "images/ImageText.h"
 #include "import/Plan.h"
 #include "import/Scan.h"
 #include "seed/DemoCatalog.h"
@@ -98,6 +99,7 @@ TEST_F(DemoCatalogTest, EveryStoredPictureDecodesToAPictureOfItsKind) {
     int jpegs = 0;
     int bmps = 0;
     int large = 0;
+    int turned = 0;
     while (MYSQL_ROW row = rows.next()) {
         const auto bytes = images::DecodeBase64(row[0]);
         ASSERT_GE(bytes.size(), 2u);
@@ -109,6 +111,9 @@ TEST_F(DemoCatalogTest, EveryStoredPictureDecodesToAPictureOfItsKind) {
         const QImage image = decodeStored(row[0]);
         ASSERT_FALSE(image.isNull());
         large += image.width() >= 3000 && image.height() >= 2000;
+        // A phone's photo lies on its side as stored and shows upright by its orientation tag.
+        const QSize shown = images::pictureFromBase64(row[0], QSize(1, 1)).size();
+        turned += image.width() > image.height() && shown.height() > shown.width();
         // Image text is stored in lines of 76 characters joined by CR LF.
         ASSERT_EQ(std::string(row[0]), images::EncodeBase64(bytes));
     }
@@ -116,6 +121,7 @@ TEST_F(DemoCatalogTest, EveryStoredPictureDecodesToAPictureOfItsKind) {
     EXPECT_GT(jpegs, bmps);
     EXPECT_GT(bmps, 0);
     EXPECT_EQ(large, 1);
+    EXPECT_GT(turned, 0);
 }
 
 TEST_F(DemoCatalogTest, SameOptionsGiveTheSameCatalogue) {
@@ -157,6 +163,7 @@ TEST_F(DemoCatalogTest, SamplePhotosShowEveryKindOfMatchAndMistake) {
     std::set<std::string> readyNames;
     bool copyName = false;
     bool bmp = false;
+    int converted = 0;
     for (const import::PlanRow& row : plan.rows) {
         if (row.status != import::RowStatus::Ready)
             continue;
@@ -165,10 +172,12 @@ TEST_F(DemoCatalogTest, SamplePhotosShowEveryKindOfMatchAndMistake) {
         ways.insert(row.match.candidates.at(0).way);
         copyName = copyName || row.match.throughCopySuffix;
         bmp = bmp || row.file.kind == import::FileKind::Bmp;
+        converted += row.file.kind == import::FileKind::Convertible;
     }
     EXPECT_EQ(ways.size(), 3u);
     EXPECT_TRUE(copyName);
     EXPECT_TRUE(bmp);
+    EXPECT_EQ(converted, 2); // a phone's HEIC and a web page's PNG
     // A barcode written as GTIN-14, with a leading zero.
     EXPECT_TRUE(std::any_of(readyNames.begin(), readyNames.end(), [](const std::string& name) {
         return name.size() == 18 && name.starts_with("0");

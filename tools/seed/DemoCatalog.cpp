@@ -2,6 +2,7 @@
 
 #include "images/Base64.h"
 #include "seed/Ean13.h"
+#include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 #include "seed/Schema.h"
 #include "seed/SeedConnection.h"
@@ -158,7 +159,12 @@ void loadDemoCatalog(SeedConnection& db, const DemoOptions& options) {
                 category.hasShades ? shade.colour : QColor::fromHsv(brandIndex * 22, 150, 200).rgb();
             const QRgb background = QColor::fromHsv(static_cast<int>(random() % 360), 25, 235).rgb();
             const QImage picture = drawProduct({colour, background, category.shape}, 300, 360);
-            bytes = i % 30 == 0 ? encodeBmp(picture.scaled(150, 180)) : encodeJpeg(picture, 85);
+            if (i % 30 == 0)
+                bytes = encodeBmp(picture.scaled(150, 180));
+            else if (i % 30 == 15)
+                bytes = phonePhoto(picture);
+            else
+                bytes = encodeJpeg(picture, 85);
         }
         pictureRows.add(db, "(" + std::to_string(code) + "," + quoted(db, images::EncodeBase64(bytes)) + ")");
     }

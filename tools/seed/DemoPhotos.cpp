@@ -1,8 +1,10 @@
 #include "seed/DemoPhotos.h"
 
+#include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 #include "seed/SeedConnection.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <algorithm>
 #include <cctype>
@@ -18,7 +20,7 @@ namespace {
 constexpr int productsRead = 300;
 
 // Products without a picture get most files: these many, each named in one of the ways below.
-constexpr std::size_t readyProducts = 22;
+constexpr std::size_t readyProducts = 25;
 
 std::vector<const DemoProduct*> firstOf(const std::vector<DemoProduct>& products, std::size_t count,
                                         bool (*wanted)(const DemoProduct&), const char* what) {
@@ -46,14 +48,30 @@ std::string withWrongCheckDigit(std::string barcode) {
     return barcode;
 }
 
+std::vector<std::uint8_t> pngFile(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw SeedError("cannot write a PNG picture");
+    return {png.begin(), png.end()};
+}
+
 std::vector<std::uint8_t> bytesOf(const SamplePhoto& photo) {
     const QRgb colour = QColor::fromHsv(photo.look * 37 % 360, 170, 210).rgb();
     const QRgb background = QColor::fromHsv(photo.look * 53 % 360, 20, 240).rgb();
+    const QImage product = drawProduct({colour, background, photo.look % 4}, 240, 288);
     switch (photo.content) {
     case SampleContent::Jpeg:
-        return encodeJpeg(drawProduct({colour, background, photo.look % 4}, 240, 288), 85);
+        return encodeJpeg(product, 85);
     case SampleContent::Bmp:
-        return encodeBmp(drawProduct({colour, background, photo.look % 4}, 120, 144));
+        return encodeBmp(product.scaled(120, 144));
+    case SampleContent::TurnedJpeg:
+        return phonePhoto(product);
+    case SampleContent::Heic:
+        return heicFile(product);
+    case SampleContent::Png:
+        return pngFile(product);
     case SampleContent::Text:
         break;
     }
@@ -104,6 +122,12 @@ std::vector<SamplePhoto> demoPhotoFiles(const std::vector<DemoProduct>& products
     add(std::to_string(copied->code) + " (2).jpg", *copied);
     const DemoProduct* bitmap = take();
     add(std::to_string(bitmap->code) + ".bmp", *bitmap, SampleContent::Bmp);
+    const DemoProduct* turned = take();
+    add(turned->barcode + ".jpg", *turned, SampleContent::TurnedJpeg);
+    const DemoProduct* heic = take();
+    add(lowerCase(heic->reference) + ".heic", *heic, SampleContent::Heic);
+    const DemoProduct* png = take();
+    add(std::to_string(png->code) + ".png", *png, SampleContent::Png);
     // Two files for one product: the first by name keeps it, the other is a duplicate.
     const DemoProduct* twice = take();
     add(twice->barcode + ".jpg", *twice);

@@ -18,7 +18,9 @@ struct DemoProduct {
     bool hasPicture = false;
 };
 
-enum class SampleContent { Jpeg, Bmp, Text };
+// What a sample file holds: a JPEG, a BMP, a phone's photos (a JPEG turned by its tag, a HEIC), a PNG saved
+// from a web page, or text.
+enum class SampleContent { Jpeg, Bmp, TurnedJpeg, Heic, Png, Text };
 
 struct SamplePhoto {
     std::string name;
@@ -28,7 +30,8 @@ struct SamplePhoto {
 
 // The files of the sample folder for trying the picture import on the demo catalogue, from its first products
 // (in the order of their codes): photos for products without a picture, named by barcode (one as GTIN-14 with
-// a leading zero), by reference in lower case, by code (one with leading zeros), one copy's name and one BMP;
+// a leading zero), by reference in lower case, by code (one with leading zeros), one copy's name, one BMP and
+// a phone's turned JPEG, a HEIC and a PNG;
 // two for products that have a picture, one for an excluded product and one for an off-line one; and the
 // mistakes an import meets: a barcode with a wrong check digit, a camera's name, a second file for one
 // product, a text file named .jpg. Throws std::runtime_error when the products do not have enough of each.

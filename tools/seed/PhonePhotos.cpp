@@ -1,6 +1,9 @@
 #include "seed/PhonePhotos.h"
 
+#include "seed/SamplePictures.h"
+
 #include <QImage>
+#include <QTransform>
 #include <algorithm>
 #include <libheif/heif.h>
 #include <memory>
@@ -116,6 +119,11 @@ std::vector<std::uint8_t> heicFile(const QImage& source, int exif) {
                        }};
     check(heif_context_write(context.get(), &writer, &file));
     return file;
+}
+
+std::vector<std::uint8_t> phonePhoto(const QImage& upright) {
+    // Tag 6 turns the stored picture a quarter clockwise to show it: it is stored a quarter anticlockwise.
+    return withApp1(encodeJpeg(upright.transformed(QTransform().rotate(-90)), 85), exifWithOrientation(6));
 }
 
 } // namespace quelmora::seed

@@ -22,4 +22,8 @@ std::vector<std::uint8_t> withApp1(std::vector<std::uint8_t> jpeg, const std::ve
 // (1 to 8) recorded as HEIF's rotation and mirroring.
 std::vector<std::uint8_t> heicFile(const QImage& image, int exif = 1);
 
+// `upright` as a phone stores a photo taken with the phone held upright: a JPEG lying on its side, turned
+// back by its orientation tag (6).
+std::vector<std::uint8_t> phonePhoto(const QImage& upright);
+
 } // namespace quelmora::seed
