@@ -91,14 +91,16 @@ std::vector<std::string> folderNames(const std::vector<import::ProductKeys>& key
 
 void BM_ImportMatch(benchmark::State& state) {
     const std::vector<import::ProductKeys> keys = demoKeys(catalogueProducts);
-    const std::vector<std::string> names = folderNames(keys, folderFiles);
+    std::vector<import::FileToMatch> files;
+    for (std::string& name : folderNames(keys, folderFiles))
+        files.push_back({std::move(name), {}});
     std::vector<import::FileMatch> matches;
     for (auto _ : state) {
         const import::Matcher matcher(keys);
-        matches = import::matchFiles(matcher, names);
+        matches = import::matchFiles(matcher, files);
         benchmark::DoNotOptimize(matches.data());
     }
-    std::array<int, 4> outcomes{};
+    std::array<int, 5> outcomes{};
     for (const import::FileMatch& match : matches)
         ++outcomes.at(static_cast<std::size_t>(match.outcome));
     state.counters["files"] = folderFiles;

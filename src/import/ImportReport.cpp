@@ -1,5 +1,6 @@
 #include "import/ImportReport.h"
 
+#include "barcode/Gtin.h"
 #include "images/FileFormat.h"
 #include "import/Csv.h"
 #include "import/EncodedPicture.h"
@@ -22,16 +23,26 @@ std::string joinedCodes(const std::vector<Candidate>& candidates) {
     return codes;
 }
 
-} // namespace
-
-std::string_view previousText(PreviousPicture previous) {
-    return previousTexts.at(static_cast<std::size_t>(previous));
+// "a foto mostra o código de barras 7891234567895, do produto 1234 – SHAMPOO X"
+std::string conflictNote(const Plan& plan, const PlanRow& row) {
+    const int shownCode = row.match.photoShows->code;
+    const auto product = plan.products.find(shownCode);
+    std::string digits;
+    for (const barcode::ProductBarcode& shown : row.photo.barcodes)
+        if (product != plan.products.end() && barcode::isProductNumber(shown, product->second.barcode))
+            digits = shown.digits;
+    const auto description = plan.descriptions.find(shownCode);
+    return "a foto mostra o código de barras " + digits + ", do produto " + std::to_string(shownCode) +
+           (description == plan.descriptions.end() ? "" : " – " + description->second);
 }
 
-std::string statusNote(const Plan& plan, const PlanRow& row) {
+// What the status itself says of the file.
+std::string ownStatusNote(const Plan& plan, const PlanRow& row) {
     switch (row.status) {
     case RowStatus::SeveralProducts:
         return "produtos " + joinedCodes(row.match.candidates);
+    case RowStatus::Conflict:
+        return conflictNote(plan, row);
     case RowStatus::Duplicate:
         return "o produto fica com " + plan.rows.at(row.match.keptFile).file.path.filename().string();
     case RowStatus::TooLarge:
@@ -43,6 +54,19 @@ std::string statusNote(const Plan& plan, const PlanRow& row) {
             return std::string(images::fileFormatName(row.file.format)) + ": " + std::string(convertedText);
         return {};
     }
+}
+
+} // namespace
+
+std::string_view previousText(PreviousPicture previous) {
+    return previousTexts.at(static_cast<std::size_t>(previous));
+}
+
+std::string statusNote(const Plan& plan, const PlanRow& row) {
+    std::string note = ownStatusNote(plan, row);
+    if (!row.photo.note.empty())
+        note += (note.empty() ? "" : "; ") + row.photo.note;
+    return note;
 }
 
 std::string matchText(const PlanRow& row) {

@@ -28,8 +28,9 @@ std::string summaryText(const ReportSummary& summary);
 inline constexpr std::string_view convertedText = "a imagem será convertida para JPEG";
 
 // What the preview and the report add to a file's status: the products a name found, the file that keeps a
-// duplicate's product, the sizes of a file too large, the system's word on an unreadable one, the conversion
-// of a picture of another format ("PNG: a imagem será convertida para JPEG").
+// duplicate's product, the product whose barcode a conflicting picture shows, the sizes of a file too large,
+// the system's word on an unreadable one, the conversion of a picture of another format ("PNG: a imagem será
+// convertida para JPEG"); then why its picture could not be searched for barcodes, when it could not.
 std::string statusNote(const Plan& plan, const PlanRow& row);
 
 // How the file found its product: the way, and the copy suffix when one was taken off; empty for none.

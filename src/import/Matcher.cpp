@@ -1,7 +1,7 @@
 #include "import/Matcher.h"
 
+#include "barcode/Gtin.h"
 #include "import/CopySuffix.h"
-#include "import/Gtin.h"
 #include "import/TextFold.h"
 
 #include <algorithm>
@@ -28,6 +28,34 @@ std::optional<int> codeOf(std::string_view digits) {
     return code;
 }
 
+void keepEachProductOnce(std::vector<Candidate>& candidates) {
+    // One product found in more than one way counts once, by the first way tried.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.code < b.code; });
+    candidates.erase(
+        std::unique(candidates.begin(), candidates.end(),
+                    [](const Candidate& a, const Candidate& b) { return a.product == b.product; }),
+        candidates.end());
+}
+
+// The match of a file by what its name found and what its picture shows.
+void settleByPicture(FileMatch& match, std::vector<Candidate> shown) {
+    if (match.outcome == MatchOutcome::NoProduct && !shown.empty()) {
+        match.candidates = std::move(shown);
+        match.outcome = match.candidates.size() == 1 ? MatchOutcome::Matched : MatchOutcome::SeveralProducts;
+        return;
+    }
+    if (match.outcome != MatchOutcome::Matched)
+        return;
+    const int named = match.candidates.front().code;
+    const auto other = std::find_if(shown.begin(), shown.end(),
+                                    [named](const Candidate& candidate) { return candidate.code != named; });
+    if (other != shown.end()) {
+        match.outcome = MatchOutcome::Conflict;
+        match.photoShows = *other;
+    }
+}
+
 void addCandidates(const std::unordered_multimap<std::string, std::size_t>& index, const std::string& key,
                    MatchWay way, const std::vector<ProductKeys>& products,
                    std::vector<Candidate>& candidates) {
@@ -45,7 +73,7 @@ Matcher::Matcher(std::vector<ProductKeys> products)
     m_byCode.reserve(m_products.size());
     for (std::size_t i = 0; i < m_products.size(); ++i) {
         const ProductKeys& product = m_products[i];
-        if (auto gtin = barcodeKey(product.barcode))
+        if (auto gtin = barcode::barcodeKey(product.barcode))
             m_byBarcode.emplace(std::move(*gtin), i);
         if (product.reference) {
             if (const std::string_view reference = trimmed(*product.reference); !reference.empty())
@@ -57,20 +85,22 @@ Matcher::Matcher(std::vector<ProductKeys> products)
 
 std::vector<Candidate> Matcher::candidatesOf(std::string_view foldedStem) const {
     std::vector<Candidate> candidates;
-    if (const auto gtin = toGtin14(foldedStem))
+    if (const auto gtin = barcode::toGtin14(foldedStem))
         addCandidates(m_byBarcode, *gtin, MatchWay::Barcode, m_products, candidates);
     addCandidates(m_byReference, std::string(foldedStem), MatchWay::Reference, m_products, candidates);
     if (const auto code = codeOf(foldedStem)) {
         if (const auto found = m_byCode.find(*code); found != m_byCode.end())
             candidates.push_back({found->second, *code, MatchWay::Code});
     }
-    // One product found in more than one way counts once, by the first way tried.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.code < b.code; });
-    candidates.erase(
-        std::unique(candidates.begin(), candidates.end(),
-                    [](const Candidate& a, const Candidate& b) { return a.product == b.product; }),
-        candidates.end());
+    keepEachProductOnce(candidates);
+    return candidates;
+}
+
+std::vector<Candidate> Matcher::withBarcodes(const std::vector<std::string>& numbers) const {
+    std::vector<Candidate> candidates;
+    for (const std::string& number : numbers)
+        addCandidates(m_byBarcode, number, MatchWay::PhotoBarcode, m_products, candidates);
+    keepEachProductOnce(candidates);
     return candidates;
 }
 
@@ -90,25 +120,30 @@ FileMatch Matcher::match(std::string_view fileName) const {
     return result;
 }
 
-std::vector<FileMatch> matchFiles(const Matcher& matcher, const std::vector<std::string>& fileNames) {
+std::vector<FileMatch> matchFiles(const Matcher& matcher, const std::vector<FileToMatch>& files) {
     std::vector<FileMatch> matches;
-    matches.reserve(fileNames.size());
-    for (const std::string& name : fileNames)
-        matches.push_back(matcher.match(name));
+    matches.reserve(files.size());
+    for (const FileToMatch& file : files) {
+        matches.push_back(matcher.match(file.name));
+        settleByPicture(matches.back(), matcher.withBarcodes(file.photoNumbers));
+    }
 
-    std::vector<std::size_t> byName(fileNames.size());
+    std::vector<std::size_t> byName(files.size());
     std::iota(byName.begin(), byName.end(), std::size_t{0});
     std::stable_sort(byName.begin(), byName.end(),
-                     [&](std::size_t a, std::size_t b) { return fileNames[a] < fileNames[b]; });
+                     [&](std::size_t a, std::size_t b) { return files[a].name < files[b].name; });
     std::unordered_map<std::size_t, std::size_t> keeperOfProduct;
-    for (const std::size_t file : byName) {
-        FileMatch& match = matches[file];
-        if (match.outcome != MatchOutcome::Matched)
-            continue;
-        const auto [keeper, isFirst] = keeperOfProduct.emplace(match.candidates.front().product, file);
-        if (!isFirst) {
-            match.outcome = MatchOutcome::Duplicate;
-            match.keptFile = keeper->second;
+    for (const bool byPicture : {false, true}) {
+        for (const std::size_t file : byName) {
+            FileMatch& match = matches[file];
+            if (match.outcome != MatchOutcome::Matched ||
+                (match.candidates.front().way == MatchWay::PhotoBarcode) != byPicture)
+                continue;
+            const auto [keeper, isFirst] = keeperOfProduct.emplace(match.candidates.front().product, file);
+            if (!isFirst) {
+                match.outcome = MatchOutcome::Duplicate;
+                match.keptFile = keeper->second;
+            }
         }
     }
     return matches;

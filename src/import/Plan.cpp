@@ -1,5 +1,6 @@
 #include "import/Plan.h"
 
+#include "barcode/Gtin.h"
 #include "catalog/Connection.h"
 #include "catalog/PictureImportStatements.h"
 #include "catalog/Result.h"
@@ -34,26 +35,37 @@ RowStatus statusOfUnmatched(const ScanEntry& file) {
     return RowStatus::Unreadable;
 }
 
-// The rows of `files`, the pictures among them matched against `products`; the matched products are kept
-// in the plan.
-Plan matchedPlan(std::vector<ProductKeys> products, std::vector<ScanEntry> files, std::uint64_t packetLimit) {
+// The product numbers of the barcodes a picture shows.
+std::vector<std::string> numbersShown(const barcode::BarcodeReading& photo) {
+    std::vector<std::string> numbers;
+    for (const barcode::ProductBarcode& shown : photo.barcodes)
+        if (const auto number = barcode::gtinOf(shown))
+            numbers.push_back(*number);
+    return numbers;
+}
+
+// The rows of `files` with what their pictures show, the pictures among them matched against `products`;
+// the matched products, and those whose barcode a picture shows against its name, are kept in the plan.
+Plan matchedPlan(std::vector<ProductKeys> products, std::vector<ScanEntry> files, std::uint64_t packetLimit,
+                 std::vector<barcode::BarcodeReading> photos) {
     Plan plan;
     plan.packetLimit = packetLimit;
     const Matcher matcher(std::move(products));
+    plan.rows.resize(files.size());
     std::vector<std::size_t> pictures;
-    std::vector<std::string> names;
+    std::vector<FileToMatch> toMatch;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (isCandidateForMatching(files[i], packetLimit)) {
+        PlanRow& row = plan.rows[i];
+        row.file = std::move(files[i]);
+        row.status = statusOfUnmatched(row.file);
+        if (i < photos.size())
+            row.photo = std::move(photos[i]);
+        if (isCandidateForMatching(row.file, packetLimit)) {
             pictures.push_back(i);
-            names.push_back(files[i].path.filename().string());
+            toMatch.push_back({row.file.path.filename().string(), numbersShown(row.photo)});
         }
     }
-    std::vector<FileMatch> matches = matchFiles(matcher, names);
-    plan.rows.resize(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        plan.rows[i].file = std::move(files[i]);
-        plan.rows[i].status = statusOfUnmatched(plan.rows[i].file);
-    }
+    std::vector<FileMatch> matches = matchFiles(matcher, toMatch);
     for (std::size_t p = 0; p < pictures.size(); ++p) {
         PlanRow& row = plan.rows[pictures[p]];
         row.match = std::move(matches[p]);
@@ -61,6 +73,9 @@ Plan matchedPlan(std::vector<ProductKeys> products, std::vector<ScanEntry> files
             row.match.keptFile = pictures[row.match.keptFile];
         for (const Candidate& candidate : row.match.candidates)
             plan.products.emplace(candidate.code, matcher.products()[candidate.product]);
+        if (row.match.photoShows)
+            plan.products.emplace(row.match.photoShows->code,
+                                  matcher.products()[row.match.photoShows->product]);
     }
     return plan;
 }
@@ -73,6 +88,8 @@ RowStatus statusOfPicture(const PlanRow& row, const ProductKeys* product) {
         return RowStatus::SeveralProducts;
     case MatchOutcome::Duplicate:
         return RowStatus::Duplicate;
+    case MatchOutcome::Conflict:
+        return RowStatus::Conflict;
     case MatchOutcome::Matched:
         break;
     }
@@ -92,6 +109,7 @@ void settleStatuses(Plan& plan) {
                                ? plan.products.end()
                                : plan.products.find(row.match.candidates.front().code);
         row.status = statusOfPicture(row, found == plan.products.end() ? nullptr : &found->second);
+        // A conflict is left for the user to look at: ticked, it is written like any match of its name.
         row.ticked = row.status == RowStatus::Ready || row.status == RowStatus::HasPicture;
     }
 }
@@ -99,12 +117,13 @@ void settleStatuses(Plan& plan) {
 } // namespace
 
 bool isImportable(RowStatus status) {
-    return status == RowStatus::Ready || status == RowStatus::HasPicture || status == RowStatus::Excluded ||
-           status == RowStatus::OffLine;
+    return status == RowStatus::Ready || status == RowStatus::HasPicture || status == RowStatus::Conflict ||
+           status == RowStatus::Excluded || status == RowStatus::OffLine;
 }
 
 const ProductKeys* Plan::productOf(const PlanRow& row) const {
-    if (row.match.outcome != MatchOutcome::Matched && row.match.outcome != MatchOutcome::Duplicate)
+    if (row.match.outcome != MatchOutcome::Matched && row.match.outcome != MatchOutcome::Duplicate &&
+        row.match.outcome != MatchOutcome::Conflict)
         return nullptr;
     const auto found = products.find(row.match.candidates.front().code);
     return found == products.end() ? nullptr : &found->second;
@@ -135,16 +154,25 @@ std::array<std::size_t, rowStatusCount> countByStatus(const Plan& plan) {
     return counts;
 }
 
-Plan planFromKeys(std::vector<ProductKeys> products, std::vector<ScanEntry> files,
-                  std::uint64_t packetLimit) {
-    Plan plan = matchedPlan(std::move(products), std::move(files), packetLimit);
+Plan planFromKeys(std::vector<ProductKeys> products, std::vector<ScanEntry> files, std::uint64_t packetLimit,
+                  std::vector<barcode::BarcodeReading> photos) {
+    Plan plan = matchedPlan(std::move(products), std::move(files), packetLimit, std::move(photos));
     settleStatuses(plan);
     return plan;
 }
 
-Plan makePlan(catalog::Connection& connection, std::vector<ScanEntry> files) {
+Plan makePlan(catalog::Connection& connection, std::vector<ScanEntry> files, const PhotoReading& photos) {
     const std::uint64_t packetLimit = connection.packetLimit();
-    Plan plan = matchedPlan(readProductKeys(connection), std::move(files), packetLimit);
+    std::vector<ProductKeys> products = readProductKeys(connection);
+    std::vector<const ScanEntry*> toSearch;
+    for (const ScanEntry& file : files)
+        if (isCandidateForMatching(file, packetLimit))
+            toSearch.push_back(&file);
+    std::vector<barcode::BarcodeReading> searched = readPhotoBarcodes(toSearch, photos);
+    std::vector<barcode::BarcodeReading> shown(photos.search ? files.size() : 0);
+    for (std::size_t i = 0; i < toSearch.size() && photos.search; ++i)
+        shown[static_cast<std::size_t>(toSearch[i] - files.data())] = std::move(searched[i]);
+    Plan plan = matchedPlan(std::move(products), std::move(files), packetLimit, std::move(shown));
     std::vector<ProductKeys*> found;
     std::vector<int> codes;
     for (auto& [code, product] : plan.products) {

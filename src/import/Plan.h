@@ -1,6 +1,8 @@
 #pragma once
 
+#include "barcode/ProductBarcode.h"
 #include "import/Matcher.h"
+#include "import/PhotoBarcodes.h"
 #include "import/ProductKeys.h"
 #include "import/Scan.h"
 
@@ -22,6 +24,7 @@ namespace quelmora::import {
 enum class RowStatus {
     Ready,           // matched to a product without a picture, which gets this one
     HasPicture,      // matched to a product that has one: replaced or skipped, as chosen
+    Conflict,        // its name found a product, its picture shows another product's barcode: unticked
     Excluded,        // matched to a product marked excluido
     OffLine,         // matched to a product marked foradelinha
     Duplicate,       // matched a product that a file earlier by name also matched
@@ -32,7 +35,7 @@ enum class RowStatus {
     Unreadable,
     TooLarge, // its image text would not fit the server's packet limit
 };
-inline constexpr std::size_t rowStatusCount = 11;
+inline constexpr std::size_t rowStatusCount = 12;
 
 // Whether a file of that status can be written at all (the others are listed, never written).
 bool isImportable(RowStatus status);
@@ -46,6 +49,8 @@ struct PlanRow {
     bool ticked = false;
     // For a product that has a picture: this file's own choice, over the plan's replaceExisting.
     std::optional<bool> replace;
+    // The barcodes its picture shows, and why it could not be searched when it could not.
+    barcode::BarcodeReading photo;
 };
 
 // What the import will do with a file.
@@ -64,7 +69,7 @@ struct Plan {
     std::uint64_t packetLimit = 0;                     // the server's max_allowed_packet
     bool replaceExisting = false;                      // the choice for all products that have a picture
 
-    // The product a Ready, HasPicture, Excluded, OffLine or Duplicate row found, else null.
+    // The product a Ready, HasPicture, Conflict, Excluded, OffLine or Duplicate row found, else null.
     const ProductKeys* productOf(const PlanRow& row) const;
     // That product's description; empty for none.
     std::string_view descriptionOf(const PlanRow& row) const;
@@ -75,12 +80,15 @@ struct Plan {
 std::array<std::size_t, rowStatusCount> countByStatus(const Plan& plan);
 
 // Reads every product's keys and the server's packet limit, and makes the plan of the scanned files: the
-// pictures that fit the packet limit are matched by name (a file that cannot be imported never takes a
-// product from one that can), then the products found are asked for their pictures and descriptions.
-Plan makePlan(catalog::Connection& connection, std::vector<ScanEntry> files);
+// pictures that fit the packet limit are searched for barcodes (when `photos` has a search) and matched by
+// name and by those barcodes (a file that cannot be imported never takes a product from one that can), then
+// the products found are asked for their pictures and descriptions.
+Plan makePlan(catalog::Connection& connection, std::vector<ScanEntry> files, const PhotoReading& photos = {});
 
 // The plan of `files` against `products` (with hasPicture known, see readPictureTexts) and a packet limit,
-// without a server; no descriptions.
-Plan planFromKeys(std::vector<ProductKeys> products, std::vector<ScanEntry> files, std::uint64_t packetLimit);
+// without a server; no descriptions. `photos` holds what each file's picture shows, in the order of `files`,
+// or nothing when the pictures were not searched.
+Plan planFromKeys(std::vector<ProductKeys> products, std::vector<ScanEntry> files, std::uint64_t packetLimit,
+                  std::vector<barcode::BarcodeReading> photos = {});
 
 } // namespace quelmora::import

@@ -8,19 +8,12 @@ namespace {
 // Each table follows the order of its enumeration.
 constexpr std::array<std::string_view, 6> fileKindTexts{
     "JPEG", "BMP", "convertida para JPEG", "não é imagem", "arquivo vazio", "arquivo ilegível"};
-constexpr std::array<std::string_view, 3> matchWayTexts{"pelo código de barras", "pela referência",
-                                                        "pelo código"};
-constexpr std::array<std::string_view, rowStatusCount> rowStatusTexts{"pronto",
-                                                                      "já tem imagem",
-                                                                      "produto excluído",
-                                                                      "fora de linha",
-                                                                      "duplicado",
-                                                                      "vários produtos",
-                                                                      "sem produto",
-                                                                      "não é imagem",
-                                                                      "arquivo vazio",
-                                                                      "arquivo ilegível",
-                                                                      "grande demais para o servidor"};
+constexpr std::array<std::string_view, 4> matchWayTexts{"pelo código de barras", "pela referência",
+                                                        "pelo código", "pelo código de barras na foto"};
+constexpr std::array<std::string_view, rowStatusCount> rowStatusTexts{
+    "pronto",        "já tem imagem", "conflito",         "produto excluído",
+    "fora de linha", "duplicado",     "vários produtos",  "sem produto",
+    "não é imagem",  "arquivo vazio", "arquivo ilegível", "grande demais para o servidor"};
 constexpr std::array<std::string_view, 4> actionTexts{"gravar", "substituir", "ignorar", "nenhuma"};
 constexpr std::array<std::string_view, 6> fileOutcomeTexts{
     "não gravado", "gravado", "substituído", "ignorado", "falhou", "resultado desconhecido"};

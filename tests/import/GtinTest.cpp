@@ -1,10 +1,10 @@
-#include "import/Gtin.h"
+#include "barcode/Gtin.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
-using namespace quelmora::import;
+using namespace quelmora::barcode;
 
 namespace {
 

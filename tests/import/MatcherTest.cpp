@@ -35,6 +35,14 @@ std::vector<ProductKeys> catalogue() {
     return products;
 }
 
+// Files known by their names only, their pictures not searched.
+std::vector<FileToMatch> named(const std::vector<std::string>& names) {
+    std::vector<FileToMatch> files;
+    for (const std::string& name : names)
+        files.push_back({name, {}});
+    return files;
+}
+
 struct MatchCase {
     const char* fileName;
     MatchOutcome outcome;
@@ -103,7 +111,7 @@ TEST(Matcher, TheFirstFileByNameKeepsAProductAndLaterOnesAreDuplicates) {
     const Matcher matcher(catalogue());
     const std::vector<std::string> names{"SAB-250.jpg", "7891234001016.jpg", "sab-250 (2).jpg", "110.jpg",
                                          "kit-01.jpg",  "Kit-01.jpg",        "nada.jpg"};
-    const std::vector<FileMatch> matches = matchFiles(matcher, names);
+    const std::vector<FileMatch> matches = matchFiles(matcher, named(names));
     ASSERT_EQ(matches.size(), names.size());
     // "7891234001016.jpg" comes first by its bytes, before the reference in either case.
     EXPECT_EQ(matches[1].outcome, Matched);
@@ -121,10 +129,62 @@ TEST(Matcher, TheFirstFileByNameKeepsAProductAndLaterOnesAreDuplicates) {
 
 TEST(Matcher, EqualNamesInDifferentFoldersKeepTheFirstGiven) {
     const Matcher matcher(catalogue());
-    const std::vector<FileMatch> matches = matchFiles(matcher, {"110.jpg", "110.jpg"});
+    const std::vector<FileMatch> matches = matchFiles(matcher, named({"110.jpg", "110.jpg"}));
     EXPECT_EQ(matches[0].outcome, Matched);
     EXPECT_EQ(matches[1].outcome, Duplicate);
     EXPECT_EQ(matches[1].keptFile, 0u);
+}
+
+// What a picture shows counts when its name finds nothing, and warns when its name finds another product.
+struct PhotoCase {
+    const char* fileName;
+    std::vector<std::string> shown; // GTIN-14 numbers read in the picture
+    MatchOutcome outcome;
+    std::vector<std::pair<int, MatchWay>> candidates;
+    std::optional<int> photoShows;
+};
+
+const PhotoCase photoCases[] = {
+    {"IMG_4711.jpg", {"07891234001016"}, Matched, {{101, PhotoBarcode}}, std::nullopt},
+    {"IMG_4712.jpg", {"00036000291452"}, Matched, {{102, PhotoBarcode}}, std::nullopt}, // stored with blanks
+    {"IMG_4713.jpg",
+     {"07891234001016", "00036000291452"},
+     SeveralProducts,
+     {{101, PhotoBarcode}, {102, PhotoBarcode}},
+     std::nullopt},
+    {"IMG_4714.jpg", {"07891234001016", "07891234001016"}, Matched, {{101, PhotoBarcode}}, std::nullopt},
+    {"IMG_4715.jpg", {"04006381333931"}, NoProduct, {}, std::nullopt}, // no product has it
+    {"IMG_4716.jpg", {"07891234001031"}, NoProduct, {}, std::nullopt}, // a stored barcode that is not valid
+    {"SAB-250.jpg", {"07891234001016"}, Matched, {{101, Reference}}, std::nullopt}, // its own barcode
+    {"SAB-250 (2).jpg", {"00036000291452"}, Conflict, {{101, Reference}}, 102},
+    {"SAB-250 (3).jpg", {"07891234001016", "00036000291452"}, Conflict, {{101, Reference}}, 102},
+    {"kit-01.jpg", {"07891234001016"}, SeveralProducts, {{106, Reference}, {107, Reference}}, std::nullopt},
+};
+
+TEST(Matcher, APicturesBarcodesMatchWhereTheNameCannotAndWarnWhereTheyDisagree) {
+    const Matcher matcher(catalogue());
+    for (const PhotoCase& c : photoCases) {
+        const FileMatch match = matchFiles(matcher, {{c.fileName, c.shown}}).at(0);
+        std::vector<std::pair<int, MatchWay>> candidates;
+        for (const Candidate& candidate : match.candidates)
+            candidates.emplace_back(candidate.code, candidate.way);
+        EXPECT_EQ(match.outcome, c.outcome) << c.fileName;
+        EXPECT_EQ(candidates, c.candidates) << c.fileName;
+        EXPECT_EQ(match.photoShows ? std::optional<int>(match.photoShows->code) : std::nullopt, c.photoShows)
+            << c.fileName;
+    }
+}
+
+TEST(Matcher, AFileMatchedByNameKeepsItsProductBeforeOneMatchedByItsPicture) {
+    const Matcher matcher(catalogue());
+    // "IMG_1.jpg" comes first by its bytes, but a name is surer than a picture.
+    const std::vector<FileMatch> matches = matchFiles(
+        matcher, {{"IMG_1.jpg", {"07891234001016"}}, {"SAB-250.jpg", {}}, {"IMG_2.jpg", {"07891234001016"}}});
+    EXPECT_EQ(matches[1].outcome, Matched);
+    EXPECT_EQ(matches[0].outcome, Duplicate);
+    EXPECT_EQ(matches[0].keptFile, 1u);
+    EXPECT_EQ(matches[2].outcome, Duplicate);
+    EXPECT_EQ(matches[2].keptFile, 1u);
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#include "import/PhotoBarcodes.h"
+
+#include "barcode/BarcodeSearch.h"
+#include "barcode/ReadingNotes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+namespace quelmora::import {
+namespace {
+
+barcode::BarcodeReading readingOf(const barcode::BarcodeSearch& search, const ScanEntry& file) {
+    std::ifstream stream(file.path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                    std::istreambuf_iterator<char>());
+    if (!stream.eof() || stream.bad())
+        return {{}, barcode::notes::pictureUnreadable(std::strerror(errno))};
+    return search.search(bytes);
+}
+
+} // namespace
+
+std::vector<barcode::BarcodeReading> readPhotoBarcodes(const std::vector<const ScanEntry*>& files,
+                                                       const PhotoReading& reading) {
+    std::vector<barcode::BarcodeReading> readings(files.size());
+    if (!reading.search || files.empty())
+        return readings;
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;
+    std::mutex progressLock;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size() && !reading.cancel.stop_requested(); i = next++) {
+            readings[i] = readingOf(*reading.search, *files[i]);
+            const std::lock_guard lock(progressLock);
+            if (reading.progress)
+                reading.progress(++done, files.size());
+        }
+    };
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, files.size());
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    return readings;
+}
+
+} // namespace quelmora::import
