@@ -181,9 +181,6 @@ BarCandidate candidateOf(const Patch& patch) {
     return candidate;
 }
 
-// The share of a candidate's length and height, about its centre, whose edges give its refined direction.
-constexpr double refinedShare = 0.6;
-
 } // namespace
 
 std::vector<BarCandidate> findBarCandidates(const QImage& grey) {
@@ -195,38 +192,6 @@ std::vector<BarCandidate> findBarCandidates(const QImage& grey) {
     if (candidates.size() > maxBarCandidates)
         candidates.resize(maxBarCandidates);
     return candidates;
-}
-
-BarCandidate refinedOn(const BarCandidate& candidate, const QImage& grey, QPointF origin, double scale) {
-    const QPointF centre = candidate.centre * scale - origin;
-    const QPointF across(std::cos(candidate.across), std::sin(candidate.across));
-    const QPointF along(-across.y(), across.x());
-    const double halfLength = candidate.length * scale * refinedShare / 2;
-    const double halfHeight = candidate.height * scale * refinedShare / 2;
-    const double reach = std::hypot(halfLength, halfHeight);
-    const int left = std::max(1, static_cast<int>(centre.x() - reach));
-    const int right = std::min(grey.width() - 2, static_cast<int>(centre.x() + reach));
-    const int top = std::max(1, static_cast<int>(centre.y() - reach));
-    const int bottom = std::min(grey.height() - 2, static_cast<int>(centre.y() + reach));
-    Tensor sum;
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* above = grey.constScanLine(y - 1);
-        const std::uint8_t* line = grey.constScanLine(y);
-        const std::uint8_t* below = grey.constScanLine(y + 1);
-        for (int x = left; x <= right; ++x) {
-            const QPointF offset = QPointF(x + 0.5, y + 0.5) - centre;
-            if (std::abs(QPointF::dotProduct(offset, across)) > halfLength ||
-                std::abs(QPointF::dotProduct(offset, along)) > halfHeight)
-                continue;
-            const double gx = line[x + 1] - line[x - 1];
-            const double gy = below[x] - above[x];
-            sum += Tensor{gx * gx, gy * gy, gx * gy};
-        }
-    }
-    BarCandidate refined = candidate;
-    if (sum.energy() > 0)
-        refined.across = sum.doubledDirection() / 2;
-    return refined;
 }
 
 } // namespace quelmora::barcode

@@ -105,6 +105,9 @@ QImage decodeJpegLuminance(std::span<const std::uint8_t> jpeg, int scale, QRect 
     auto width = static_cast<JDIMENSION>(wanted.width());
     if (!startColumns(d, firstColumn, width))
         throw jpegError(d.errors.manager.msg_code);
+    // One byte a pixel is all the rows below make room for.
+    if (d.info.output_components != 1)
+        throw jpegError(JERR_CONVERSION_NOTIMPL);
     // The row libjpeg writes spans whole blocks around the wanted columns.
     QImage row(static_cast<int>(width), 1, QImage::Format_Grayscale8);
     if (row.isNull())

@@ -1,6 +1,7 @@
 #include "barcode/ProductBarcodeReader.h"
 
 #include "barcode/BarCandidates.h"
+#include "barcode/BarDirection.h"
 #include "barcode/BarWindow.h"
 #include "barcode/GreyPicture.h"
 #include "barcode/Gtin.h"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+// Photos of barcodes on labels, made here so that tests and benchmarks know what each shows: the bars are
+// drawn by ZXing's writer onto a photo-like background, turned, put in perspective, blurred and noised as a
+// camera would, and saved as JPEG. Every picture follows from its recipe, seed included.
+namespace quelmora::testbarcodes {
+
+// What a label carries.
+enum class Symbol {
+    Ean13,
+    Ean13WrongCheckDigit, // a well-formed EAN-13 whose check digit's bars say another digit
+    QrCode,               // the digits in a QR code
+    Code128,              // the digits in CODE-128
+};
+
+// One label in a photo.
+struct Label {
+    Symbol symbol = Symbol::Ean13;
+    std::string digits;            // 13 digits for the EAN-13 symbols
+    double widthShare = 0.1;       // the bars' width as a share of the picture's width
+    QPointF centreShare{0.5, 0.5}; // where the bars' centre is, as a share of the picture's size
+    double angle = 0;              // degrees, clockwise
+    double perspective = 0;        // how much one side of the label shrinks, as a share of its height
+    int tiltedSide = 0;            // which side shrinks, 0 to 3
+};
+
+struct PhotoRecipe {
+    std::uint32_t background = 1; // the seed of the photo behind the labels
+    QSize size{4000, 3000};
+    std::vector<Label> labels;
+    double blur = 0;  // the sigma of a Gaussian blur around the labels, in pixels
+    double noise = 0; // the sigma of grey-level noise around the labels
+    int quality = 90; // JPEG quality
+    std::uint32_t seed = 1;
+};
+
+struct BarcodePhoto {
+    std::vector<std::uint8_t> jpeg;
+    std::vector<QPointF> barCentres; // each label's bars' centre, in the picture's pixels
+};
+
+// The picture a recipe gives, before it is saved.
+QImage drawBarcodePhoto(const PhotoRecipe& recipe, std::vector<QPointF>* barCentres = nullptr);
+// The picture saved as JPEG at the recipe's quality.
+BarcodePhoto barcodePhoto(const PhotoRecipe& recipe);
+
+// A valid EAN-13 with a Brazilian prefix (789): twelve random digits and their check digit.
+std::string randomEan13(std::mt19937& random);
+
+// `count` recipes of one 12-megapixel photo with one EAN-13 each, mixing every distortion: any angle, bar
+// widths from 8% to 40% of the picture, perspective, blur, noise and JPEG quality from 60 to 95.
+std::vector<PhotoRecipe> distortionMix(std::uint32_t seed, int count);
+
+// True when the quadrilateral `place` (corners in order around it) holds `point`.
+bool placeContains(const std::array<QPointF, 4>& place, QPointF point);
+
+} // namespace quelmora::testbarcodes

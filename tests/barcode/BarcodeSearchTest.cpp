@@ -1,0 +1,121 @@
+#include "barcode/BarcodeSearch.h"
+
+#include "BarcodePhotos.h"
+#include "barcode/ReadingNotes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace quelmora;
+using namespace quelmora::barcode;
+
+namespace {
+
+const QString builtReader = QStringLiteral(QUELMORA_BARCODE_READER);
+
+testbarcodes::BarcodePhoto photoWith(const std::string& digits, double angle) {
+    testbarcodes::PhotoRecipe recipe;
+    recipe.size = QSize(1600, 1200);
+    testbarcodes::Label label;
+    label.digits = digits;
+    label.widthShare = 0.3;
+    label.angle = angle;
+    recipe.labels = {label};
+    return testbarcodes::barcodePhoto(recipe);
+}
+
+bool hasBarcodeAt(const BarcodeReading& reading, const std::string& digits, QPointF centre) {
+    return reading.barcodes.size() == 1 && reading.barcodes[0].digits == digits &&
+           testbarcodes::placeContains(reading.barcodes[0].place, centre);
+}
+
+TEST(BarcodeSearch, ReadsAPhotoThroughTheReaderProgram) {
+    const testbarcodes::BarcodePhoto photo = photoWith("7891000315507", 40);
+    const BarcodeReading reading =
+        BarcodeSearch(builtReader, BarcodeSearch::defaultTimeLimit).search(photo.jpeg);
+    EXPECT_TRUE(hasBarcodeAt(reading, "7891000315507", photo.barCentres[0])) << reading.note;
+    EXPECT_EQ(reading.note, "");
+}
+
+TEST(BarcodeSearch, APictureTheReaderCannotDecodeComesBackWithItsNote) {
+    const std::vector<std::uint8_t> notAPicture{'x', 'y', 'z'};
+    const BarcodeReading reading =
+        BarcodeSearch(builtReader, BarcodeSearch::defaultTimeLimit).search(notAPicture);
+    EXPECT_TRUE(reading.barcodes.empty());
+    EXPECT_EQ(reading.note, notes::pictureUnreadable("Unknown picture format"));
+}
+
+TEST(BarcodeSearch, SearchesOnSeveralThreadsAtOnceEachGetTheirOwnAnswer) {
+    const testbarcodes::BarcodePhoto photos[] = {photoWith("7891000315507", 15),
+                                                 photoWith("7896036090244", 100)};
+    const char* const digits[] = {"7891000315507", "7896036090244"};
+    BarcodeReading readings[4];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            readings[i] =
+                BarcodeSearch(builtReader, BarcodeSearch::defaultTimeLimit).search(photos[i % 2].jpeg);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(hasBarcodeAt(readings[i], digits[i % 2], photos[i % 2].barCentres[0])) << i;
+}
+
+// Stand-in reader programs, written as shell scripts, that fail the way a reader can.
+class FailingReader : public ::testing::Test {
+protected:
+    QString script(const char* name, const QByteArray& body, bool executable = true) {
+        const QString path = m_folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        return path;
+    }
+    QString missing() const { return m_folder.filePath(QStringLiteral("no-such-reader")); }
+
+    // A picture of a few megabytes, more than a pipe holds, so that a reader which never reads it leaves the
+    // search writing into a closed pipe.
+    const std::vector<std::uint8_t> m_picture = photoWith("7891000315507", 0).jpeg;
+
+private:
+    QTemporaryDir m_folder;
+};
+
+struct FailureCase {
+    const char* name;
+    QByteArray script;
+    std::string note;
+};
+
+TEST_F(FailingReader, EachFailureIsNoBarcodesAndANoteSayingWhy) {
+    const FailureCase cases[] = {
+        {"takes too long", "exec sleep 30", notes::timedOut()},
+        {"aborts", "kill -ABRT $$", notes::readerCrashed()},
+        {"is killed", "cat >/dev/null; kill -KILL $$", notes::readerCrashed()},
+        {"ends at once with an error", "exit 3", notes::readerExited(3)},
+        {"answers nonsense", "cat >/dev/null; echo \"Assertion failed\"", notes::readerAnswerUnclear()},
+    };
+    for (const FailureCase& c : cases) {
+        const BarcodeSearch search(script(c.name, c.script), std::chrono::milliseconds(1500));
+        const BarcodeReading reading = search.search(m_picture);
+        EXPECT_TRUE(reading.barcodes.empty()) << c.name;
+        EXPECT_EQ(reading.note, c.note) << c.name;
+    }
+}
+
+TEST_F(FailingReader, AReaderThatCannotStartIsNoBarcodesAndANote) {
+    for (const QString& program : {missing(), script("not-executable", "exit 0", false)}) {
+        const BarcodeReading reading =
+            BarcodeSearch(program, BarcodeSearch::defaultTimeLimit).search(m_picture);
+        EXPECT_TRUE(reading.barcodes.empty());
+        EXPECT_EQ(reading.note, notes::readerNotStarted()) << program.toStdString();
+    }
+}
+
+} // namespace
