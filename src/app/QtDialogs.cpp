@@ -149,7 +149,7 @@ void PictureOpenDialog::showPreview(const QString& path) {
     QImage image;
     if (QFileInfo(path).isFile()) {
         try {
-            image = images::loadShownImage(QFile::encodeName(path).toStdString(), previewSize);
+            image = images::loadShownImage(QFile::encodeName(path).toStdString(), previewSize).image;
         } catch (const std::exception&) {
             // A file that is no readable picture shows no preview.
         }

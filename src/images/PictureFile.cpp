@@ -116,23 +116,29 @@ Picture loadPictureForStoring(const std::filesystem::path& file) {
     }
 }
 
-QImage loadShownImage(const std::filesystem::path& file, QSize box) {
+ShownImage loadShownImage(const std::filesystem::path& file, QSize box) {
     std::vector<std::uint8_t> bytes = readWholeFile(file);
     const FileFormat format = formatOfFile(bytes);
     QImage image;
+    QSize fullSize;
     switch (format) {
-    case FileFormat::Jpeg:
-        image = jpegPicture(std::move(bytes)).imageCovering(box);
+    case FileFormat::Jpeg: {
+        const Picture picture = jpegPicture(std::move(bytes));
+        image = picture.imageCovering(box);
+        fullSize = picture.size();
         break;
+    }
     case FileFormat::Bmp:
         image = Picture(readBmp(bytes)).imageCovering(box);
+        fullSize = image.size();
         break;
     case FileFormat::Unknown:
         throw ImageError("Unknown picture format");
     default:
         image = opaqueSrgb(decodeConvertible(bytes, format));
+        fullSize = image.size();
     }
-    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return {image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation), fullSize};
 }
 
 } // namespace quelmora::images

@@ -36,9 +36,15 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind);
 // format" for any other file, and the readers' own errors.
 Picture loadPictureForStoring(const std::filesystem::path& file);
 
+// A picture file as the window would show it once stored, scaled to fit a box, and the size it shows at.
+struct ShownImage {
+    QImage image;
+    QSize fullSize; // upright
+};
+
 // The picture a file holds as the window would show it once stored, scaled to fit `box` with its proportions
 // kept: upright, a JPEG decoded at the smallest scale that covers the box, another format without the JPEG
 // it would be stored as. Throws ImageError as loadPictureForStoring does.
-QImage loadShownImage(const std::filesystem::path& file, QSize box);
+ShownImage loadShownImage(const std::filesystem::path& file, QSize box);
 
 } // namespace quelmora::images

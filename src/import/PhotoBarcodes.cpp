@@ -1,6 +1,7 @@
 #include "import/PhotoBarcodes.h"
 
 #include "barcode/BarcodeSearch.h"
+#include "barcode/Gtin.h"
 #include "barcode/ReadingNotes.h"
 
 #include <algorithm>
@@ -16,14 +17,22 @@ namespace {
 
 barcode::BarcodeReading readingOf(const barcode::BarcodeSearch& search, const ScanEntry& file) {
     std::ifstream stream(file.path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                    std::istreambuf_iterator<char>());
-    if (!stream.eof() || stream.bad())
+    if (!stream)
         return {{}, barcode::notes::pictureUnreadable(std::strerror(errno))};
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                          std::istreambuf_iterator<char>());
     return search.search(bytes);
 }
 
 } // namespace
+
+std::vector<std::string> numbersShown(const barcode::BarcodeReading& photo) {
+    std::vector<std::string> numbers;
+    for (const barcode::ProductBarcode& shown : photo.barcodes)
+        if (const auto number = barcode::gtinOf(shown))
+            numbers.push_back(*number);
+    return numbers;
+}
 
 std::vector<barcode::BarcodeReading> readPhotoBarcodes(const std::vector<const ScanEntry*>& files,
                                                        const PhotoReading& reading) {

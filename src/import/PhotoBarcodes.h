@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace quelmora::barcode {
@@ -28,5 +29,8 @@ struct PhotoReading {
 // A file that cannot be read gives no barcode and a note that says why, as a picture the search cannot read.
 std::vector<barcode::BarcodeReading> readPhotoBarcodes(const std::vector<const ScanEntry*>& files,
                                                        const PhotoReading& reading);
+
+// The product numbers (GTIN-14) of the barcodes a picture shows, as files are matched by them.
+std::vector<std::string> numbersShown(const barcode::BarcodeReading& photo);
 
 } // namespace quelmora::import

@@ -27,13 +27,15 @@ std::uint64_t numberOf(std::optional<std::string_view> cell) {
     return number;
 }
 
-// Whether the file's name still finds the product as the plan found it, by the product's keys as they are
-// now (the first row of productWithFirstPictureForUpdate).
+// Whether the file's name (or, for a file matched by its picture, a barcode the picture shows) still finds
+// the product as the plan found it, by the product's keys as they are now (the first row of
+// productWithFirstPictureForUpdate).
 bool stillMatches(const catalog::RowSet& product, const PlanRow& row) {
     const int code = row.match.candidates.front().code;
     const Matcher matcher({ProductKeys{
         .code = code, .reference = textOf(product.cell(0, 1)), .barcode = textOf(product.cell(0, 2))}});
-    const FileMatch match = matcher.match(row.file.path.filename().string());
+    const FileMatch match =
+        matchFiles(matcher, {{row.file.path.filename().string(), numbersShown(row.photo)}}).front();
     return match.outcome == MatchOutcome::Matched &&
            match.candidates.front().way == row.match.candidates.front().way;
 }

@@ -35,15 +35,6 @@ RowStatus statusOfUnmatched(const ScanEntry& file) {
     return RowStatus::Unreadable;
 }
 
-// The product numbers of the barcodes a picture shows.
-std::vector<std::string> numbersShown(const barcode::BarcodeReading& photo) {
-    std::vector<std::string> numbers;
-    for (const barcode::ProductBarcode& shown : photo.barcodes)
-        if (const auto number = barcode::gtinOf(shown))
-            numbers.push_back(*number);
-    return numbers;
-}
-
 // The rows of `files` with what their pictures show, the pictures among them matched against `products`;
 // the matched products, and those whose barcode a picture shows against its name, are kept in the plan.
 Plan matchedPlan(std::vector<ProductKeys> products, std::vector<ScanEntry> files, std::uint64_t packetLimit,

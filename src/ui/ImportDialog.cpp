@@ -88,10 +88,12 @@ QString undoSummary(const std::vector<import::UndoResult>& undone) {
 } // namespace
 
 ImportDialog::ImportDialog(QWidget* parent, app::Application& application,
-                           catalog::ConnectionSettings settings, const QString& origin, Scan scan)
+                           catalog::ConnectionSettings settings, barcode::BarcodeSearch barcodeSearch,
+                           const QString& origin, Scan scan)
     : QDialog(parent)
     , m_app(application)
     , m_settings(std::move(settings))
+    , m_barcodeSearch(std::move(barcodeSearch))
     , m_thumbnails(new ImportThumbnails(thumbnailSize, this))
     , m_filter(new ImportStatusFilter(this)) {
     setObjectName(QStringLiteral("ImportDialog"));
@@ -231,28 +233,38 @@ template <typename Call> void ImportDialog::onGuiThread(Call call) {
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
+std::function<void(std::size_t, std::size_t)>
+ImportDialog::progressShownBy(void (ImportDialog::*showFigures)(std::size_t, std::size_t)) {
+    return [this, showFigures, shown = std::chrono::steady_clock::time_point()](std::size_t done,
+                                                                                std::size_t total) mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total && now - shown < scanProgressEvery)
+            return;
+        shown = now;
+        onGuiThread([this, showFigures, done, total] { (this->*showFigures)(done, total); });
+    };
+}
+
 void ImportDialog::startScan(Scan scan) {
     stageText->setText(QStringLiteral("Lendo os arquivos..."));
     progressBar->setRange(0, 0);
-    m_worker.start([this, scan = std::move(scan), settings = m_settings](std::stop_token stop) {
+    m_worker.start([this, scan = std::move(scan), settings = m_settings,
+                    search = m_barcodeSearch](std::stop_token stop) {
         import::ScanOptions options;
-        options.cancel = std::move(stop);
-        options.progress = [this, shown = std::chrono::steady_clock::time_point()](
-                               std::size_t done, std::size_t total) mutable {
-            const auto now = std::chrono::steady_clock::now();
-            if (done != total && now - shown < scanProgressEvery)
-                return;
-            shown = now;
-            onGuiThread([this, done, total] { showScanProgress(done, total); });
-        };
+        options.cancel = stop;
+        options.progress = progressShownBy(&ImportDialog::showScanProgress);
         try {
             import::ScanResult scanned = scan(options);
             if (scanned.cancelled)
                 return;
             onGuiThread([this] { stageText->setText(QStringLiteral("Procurando os produtos...")); });
             catalog::Connection connection(settings);
-            auto plan =
-                std::make_shared<import::Plan>(import::makePlan(connection, std::move(scanned.entries)));
+            const import::PhotoReading photos{&search, progressShownBy(&ImportDialog::showBarcodeProgress),
+                                              stop};
+            auto plan = std::make_shared<import::Plan>(
+                import::makePlan(connection, std::move(scanned.entries), photos));
+            if (stop.stop_requested())
+                return;
             onGuiThread([this, plan] { showPlan(std::move(*plan)); });
         } catch (const std::exception& error) {
             onGuiThread([this, message = QString::fromUtf8(error.what())] {
@@ -260,6 +272,13 @@ void ImportDialog::startScan(Scan scan) {
             });
         }
     });
+}
+
+void ImportDialog::showBarcodeProgress(std::size_t done, std::size_t total) {
+    progressBar->setRange(0, static_cast<int>(total));
+    progressBar->setValue(static_cast<int>(done));
+    stageText->setText(
+        QStringLiteral("Procurando códigos de barras nas fotos: %1 de %2").arg(done).arg(total));
 }
 
 void ImportDialog::showScanProgress(std::size_t done, std::size_t total) {

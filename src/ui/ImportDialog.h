@@ -1,5 +1,6 @@
 #pragma once
 
+#include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "import/ImportRun.h"
 #include "import/Plan.h"
@@ -43,9 +44,10 @@ public:
     enum class Stage { Scanning, Preview, Running, Report, Undoing, Undone, Failed };
 
     // Starts reading the files at once. `settings` are the main window's connection's: the dialog's work
-    // runs on connections of its own made with them. `origin` names what is imported in the title.
+    // runs on connections of its own made with them. The pictures are searched for barcodes with
+    // `barcodeSearch`. `origin` names what is imported in the title.
     ImportDialog(QWidget* parent, app::Application& application, catalog::ConnectionSettings settings,
-                 const QString& origin, Scan scan);
+                 barcode::BarcodeSearch barcodeSearch, const QString& origin, Scan scan);
     ~ImportDialog() override;
 
     Stage stage() const noexcept { return m_stage; }
@@ -95,9 +97,15 @@ private:
     void showUndo(const std::vector<import::UndoResult>& undone, const QString& error);
     void fail(const QString& message);
     template <typename Call> void onGuiThread(Call call);
+    // A progress callback for a worker's job that shows its figures through `show` on the GUI thread, at most
+    // every few dozen milliseconds, and always the last.
+    std::function<void(std::size_t, std::size_t)>
+    progressShownBy(void (ImportDialog::*showFigures)(std::size_t, std::size_t));
+    void showBarcodeProgress(std::size_t done, std::size_t total);
 
     app::Application& m_app;
     catalog::ConnectionSettings m_settings;
+    barcode::BarcodeSearch m_barcodeSearch;
     Stage m_stage = Stage::Scanning;
     import::Plan m_plan;
     std::optional<import::RunResult> m_result;

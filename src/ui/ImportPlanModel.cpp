@@ -1,5 +1,6 @@
 #include "ui/ImportPlanModel.h"
 
+#include "import/ImportReport.h"
 #include "import/ReportText.h"
 #include "ui/ImportText.h"
 #include "ui/ImportThumbnails.h"
@@ -29,6 +30,14 @@ QVariant codeOf(const import::Plan& plan, const import::PlanRow& row) {
     for (const import::Candidate& candidate : row.match.candidates)
         codes << QString::number(candidate.code);
     return codes.isEmpty() ? QVariant() : QVariant(codes.join(QStringLiteral(", ")));
+}
+
+// The status; a conflict names the product whose barcode the picture shows, beside the one its name found.
+QString statusText(const import::PlanRow& row) {
+    const QString status = importText(import::reportText(row.status));
+    if (row.status != import::RowStatus::Conflict)
+        return status;
+    return QStringLiteral("%1: a foto mostra o produto %2").arg(status).arg(row.match.photoShows->code);
 }
 
 constexpr std::array<const char*, ImportPlanModel::ColumnCount> titles{
@@ -90,9 +99,11 @@ QVariant ImportPlanModel::data(const QModelIndex& index, int role) const {
         break;
     case Status:
         if (role == Qt::DisplayRole)
-            return importText(import::reportText(row.status));
-        if (role == Qt::ToolTipRole && !row.file.systemMessage.empty())
-            return QString::fromStdString(row.file.systemMessage);
+            return statusText(row);
+        if (role == Qt::ToolTipRole) {
+            const std::string note = import::statusNote(m_plan, row);
+            return note.empty() ? QVariant() : QVariant(QString::fromStdString(note));
+        }
         break;
     case Action:
         if (role == Qt::DisplayRole)
@@ -109,7 +120,11 @@ QVariant ImportPlanModel::data(const QModelIndex& index, int role) const {
 QVariant ImportPlanModel::thumbnail(const import::PlanRow& row, int rowNumber) const {
     if (!import::isPicture(row.file.kind) || row.status == import::RowStatus::TooLarge)
         return {};
-    const auto pixmap = m_thumbnails.thumbnail(rowNumber, row.file.path);
+    // Where the picture showed barcodes, the thumbnail shows where they are.
+    std::vector<ImportThumbnails::Outline> outlines;
+    for (const barcode::ProductBarcode& shown : row.photo.barcodes)
+        outlines.push_back(shown.place);
+    const auto pixmap = m_thumbnails.thumbnail(rowNumber, row.file.path, outlines);
     return pixmap && !pixmap->isNull() ? QVariant(*pixmap) : QVariant();
 }
 

@@ -3,9 +3,33 @@
 #include "images/PictureFile.h"
 
 #include <QMetaObject>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <exception>
 
 namespace quelmora::ui {
+namespace {
+
+// Draws the places of a picture of `fullSize` onto its thumbnail `image`, in a colour that shows on any
+// photo.
+void outline(QImage& image, QSize fullSize, const std::vector<ImportThumbnails::Outline>& outlines) {
+    if (outlines.empty() || fullSize.isEmpty() || image.isNull())
+        return;
+    image.convertTo(QImage::Format_RGB32);
+    const double scale = static_cast<double>(image.width()) / fullSize.width();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 0, 160), 2));
+    for (const ImportThumbnails::Outline& place : outlines) {
+        QPolygonF corners;
+        for (const QPointF& corner : place)
+            corners << corner * scale;
+        painter.drawPolygon(corners);
+    }
+}
+
+} // namespace
 
 ImportThumbnails::ImportThumbnails(QSize size, QObject* parent)
     : QObject(parent)
@@ -16,14 +40,17 @@ ImportThumbnails::~ImportThumbnails() {
     m_pool.waitForDone();
 }
 
-std::optional<QPixmap> ImportThumbnails::thumbnail(int row, const std::filesystem::path& file) {
+std::optional<QPixmap> ImportThumbnails::thumbnail(int row, const std::filesystem::path& file,
+                                                   const std::vector<Outline>& outlines) {
     if (const auto found = m_decoded.find(row); found != m_decoded.end())
         return found->second;
     if (m_asked.insert(row).second)
-        m_pool.start([this, row, file, size = m_size] {
+        m_pool.start([this, row, file, outlines, size = m_size] {
             QImage image;
             try {
-                image = images::loadShownImage(file, size);
+                images::ShownImage shown = images::loadShownImage(file, size);
+                image = std::move(shown.image);
+                outline(image, shown.fullSize, outlines);
             } catch (const std::exception&) {
                 // A file that cannot be decoded shows no thumbnail.
             }

@@ -41,14 +41,15 @@ images::Picture definitionPicture(const QString& resource) {
 } // namespace
 
 TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings,
-                           config::ServerFilePlaces serverFilePlaces)
+                           config::ServerFilePlaces serverFilePlaces, barcode::BarcodeSearch barcodeSearch)
     : QWidget(nullptr, fixedFrameWithMaximise)
     , UniConnection1(std::move(connectionSettings))
     , qryLista(UniConnection1, "qryLista", catalog::productListFields())
     , dscLista(qryLista)
     , qryImagePro(UniConnection1, "qryImagePro")
     , m_app(application)
-    , m_serverFilePlaces(std::move(serverFilePlaces)) {
+    , m_serverFilePlaces(std::move(serverFilePlaces))
+    , m_barcodeSearch(std::move(barcodeSearch)) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();

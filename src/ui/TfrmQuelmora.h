@@ -1,5 +1,6 @@
 #pragma once
 
+#include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "catalog/DataSource.h"
 #include "catalog/PictureQueue.h"
@@ -49,8 +50,11 @@ public:
     // Creates the window from its definition, invisible, and runs FormCreate. `connectionSettings` are the
     // definition's, and sys.txt is looked for beside the program and then at the fixed path, unless a test or
     // a benchmark points the window elsewhere.
+    // Pictures are searched for barcodes through `barcodeSearch`'s reader program, beside the program unless
+    // said otherwise.
     explicit TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings = {},
-                          config::ServerFilePlaces serverFilePlaces = programServerFilePlaces());
+                          config::ServerFilePlaces serverFilePlaces = programServerFilePlaces(),
+                          barcode::BarcodeSearch barcodeSearch = {});
     // Closes the queries, then the connection: its close reads sys.txt once more, and an error there is
     // reported before the window goes.
     ~TfrmQuelmora() override;
@@ -162,6 +166,7 @@ private:
 
     app::Application& m_app;
     config::ServerFilePlaces m_serverFilePlaces;
+    barcode::BarcodeSearch m_barcodeSearch;
     QSize m_designedSize;
     std::unique_ptr<DataSourceModel> m_gridModel;
     std::unique_ptr<DataAwareText> m_codprodText;

@@ -84,7 +84,8 @@ void TfrmQuelmora::openImportDialog(const QString& origin,
                                     std::function<import::ScanResult(const import::ScanOptions&)> scan) {
     if (m_importDialog)
         m_importDialog->close();
-    m_importDialog = new ImportDialog(this, m_app, UniConnection1.settings(), origin, std::move(scan));
+    m_importDialog =
+        new ImportDialog(this, m_app, UniConnection1.settings(), m_barcodeSearch, origin, std::move(scan));
     connect(m_importDialog, &ImportDialog::catalogueChanged, this,
             [this] { searchWhenFree([this] { refreshAfterImport(); }); });
     m_importDialog->show();

@@ -154,9 +154,11 @@ TEST_F(PictureFile, ShownImageIsUprightAndFitsTheBoxWhateverTheFormat) {
         {"heic.jpg", heicFile(stored, 6), "BRYG", QSize(20, 40)},
     };
     for (const Case& c : cases) {
-        const QImage shown = loadShownImage(write(c.name, c.bytes), QSize(40, 40));
-        EXPECT_EQ(shown.size(), c.shown) << c.name;
-        EXPECT_EQ(cornerColours(shown), c.corners) << c.name;
+        const ShownImage shown = loadShownImage(write(c.name, c.bytes), QSize(40, 40));
+        EXPECT_EQ(shown.image.size(), c.shown) << c.name;
+        EXPECT_EQ(shown.fullSize, c.shown.width() < c.shown.height() ? QSize(32, 64) : QSize(64, 32))
+            << c.name;
+        EXPECT_EQ(cornerColours(shown.image), c.corners) << c.name;
     }
     EXPECT_EQ(errorOf([&] {
                   loadShownImage(write("notes.jpg", {'n', 'o'}), QSize(40, 40));

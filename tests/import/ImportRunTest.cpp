@@ -1,5 +1,7 @@
 #include "import/ImportRun.h"
 
+#include "BarcodePhotos.h"
+#include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "catalog/ScopeGuard.h"
 #include "images/ImageText.h"
@@ -150,6 +152,80 @@ TEST_F(ImportRun, PlansEachFileByItsContentAndNameAgainstTheCatalogue) {
     EXPECT_EQ(plan.actionOf(rowNamed(plan, "sha-400.bmp")), Action::Skip);
     rowNamed(plan, "105.jpg").ticked = false;
     EXPECT_EQ(plan.actionOf(rowNamed(plan, "105.jpg")), Action::Skip);
+}
+
+// A photo of labels showing the barcodes of the fixture's products `codes`, side by side.
+std::vector<std::uint8_t> photoShowing(const std::vector<int>& codes) {
+    testbarcodes::PhotoRecipe recipe;
+    recipe.size = QSize(1200, 900);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        recipe.labels.push_back({.digits = fixtureBarcode(codes[i]),
+                                 .widthShare = 0.2,
+                                 .centreShare = QPointF(0.25 + 0.5 * static_cast<double>(i), 0.5)});
+    return testbarcodes::barcodePhoto(recipe).jpeg;
+}
+
+TEST_F(ImportRun, PhotosAreMatchedByTheBarcodesTheyShowAndAConflictIsLeftUnticked) {
+    m_folder.addBytes("IMG_0001.jpg", photoShowing({fixture::conditionerNoPicture}));
+    m_folder.addBytes("IMG_0002.jpg",
+                      photoShowing({fixture::conditionerNoPicture, fixture::nailPolishEmptyFoto}));
+    m_folder.addBytes("IMG_0003.jpg", photoShowing({}));
+    m_folder.addBytes("sab-250.jpg", photoShowing({fixture::nailPolishEmptyFoto}));
+    m_folder.addBytes("106.jpg", photoShowing({fixture::cologneNullFoto}));
+    const barcode::BarcodeSearch search(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit);
+    catalog::Connection connection;
+    std::size_t searched = 0;
+    Plan plan = makePlan(connection, scanFolder(m_folder.path()).entries,
+                         {&search, [&searched](std::size_t done, std::size_t) { searched = done; }, {}});
+    EXPECT_EQ(searched, 5u);
+
+    const PlanRow& byPhoto = rowNamed(plan, "IMG_0001.jpg");
+    ASSERT_EQ(byPhoto.status, RowStatus::Ready) << byPhoto.photo.note;
+    EXPECT_EQ(plan.productOf(byPhoto)->code, fixture::conditionerNoPicture);
+    EXPECT_EQ(matchText(byPhoto), "pelo código de barras na foto");
+    EXPECT_TRUE(byPhoto.ticked);
+    ASSERT_EQ(byPhoto.photo.barcodes.size(), 1u);
+    EXPECT_TRUE(testbarcodes::placeContains(byPhoto.photo.barcodes[0].place, QPointF(300, 450)));
+
+    const PlanRow& two = rowNamed(plan, "IMG_0002.jpg");
+    EXPECT_EQ(two.status, RowStatus::SeveralProducts);
+    EXPECT_EQ(statusNote(plan, two), "produtos 103, 105");
+    EXPECT_EQ(rowNamed(plan, "IMG_0003.jpg").status, RowStatus::NoProduct);
+
+    const PlanRow& conflict = rowNamed(plan, "sab-250.jpg");
+    ASSERT_EQ(conflict.status, RowStatus::Conflict) << conflict.photo.note;
+    EXPECT_EQ(plan.productOf(conflict)->code, fixture::soapJpeg);
+    EXPECT_FALSE(conflict.ticked);
+    EXPECT_EQ(statusNote(plan, conflict), "a foto mostra o código de barras " +
+                                              fixtureBarcode(fixture::nailPolishEmptyFoto) +
+                                              ", do produto 105 – ESMALTE CREMOSO ROSA CHÁ");
+    // The name's product's own barcode is no conflict.
+    EXPECT_EQ(rowNamed(plan, "106.jpg").status, RowStatus::Ready);
+
+    // Ticked, a conflict is written into the product its name found; the others as planned.
+    rowNamed(plan, "sab-250.jpg").ticked = true;
+    plan.replaceExisting = true;
+    const RunResult result = run(plan);
+    EXPECT_EQ(resultOf(plan, result, "IMG_0001.jpg").outcome, FileOutcome::Stored);
+    EXPECT_TRUE(firstPictureText(m_admin, fixture::conditionerNoPicture) ==
+                storedText(m_folder.path() / "IMG_0001.jpg"));
+    EXPECT_EQ(resultOf(plan, result, "sab-250.jpg").outcome, FileOutcome::Replaced);
+    EXPECT_TRUE(firstPictureText(m_admin, fixture::soapJpeg) == storedText(m_folder.path() / "sab-250.jpg"));
+}
+
+TEST_F(ImportRun, ASearchThatCannotReadThePicturesNotesWhyAndTheNamesStillMatch) {
+    m_folder.addBytes("103.jpg", photoShowing({fixture::nailPolishEmptyFoto}));
+    const barcode::BarcodeSearch search("/nonexistent/quelmora-barcode-reader", std::chrono::seconds(1));
+    catalog::Connection connection;
+    const Plan plan = makePlan(connection, scanFolder(m_folder.path()).entries, {&search, {}, {}});
+    const PlanRow& row = plan.rows.at(0);
+    EXPECT_EQ(row.status, RowStatus::Ready);
+    EXPECT_EQ(plan.productOf(row)->code, fixture::conditionerNoPicture);
+    EXPECT_FALSE(row.photo.note.empty());
+    EXPECT_EQ(statusNote(plan, row), row.photo.note);
+    RunResult notRun;
+    notRun.files.resize(1);
+    EXPECT_NE(reportCsv(plan, notRun).find(row.photo.note), std::string::npos);
 }
 
 TEST_F(ImportRun, AFileTooLargeForTheServersPacketLimitIsRefusedBeforeItIsRead) {
