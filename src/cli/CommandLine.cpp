@@ -13,20 +13,22 @@ struct KnownOption {
     std::string_view valueName; // empty for an option without a value
 };
 
-constexpr std::array<KnownOption, 8> knownOptions{{
+constexpr std::array<KnownOption, 10> knownOptions{{
     {"--import", "PASTA"},
     {"--undo-import", "RELATÓRIO"},
     {"--report", "ARQUIVO"},
     {"--recursive", ""},
     {"--replace", ""},
     {"--dry-run", ""},
+    {"--read-barcodes", ""},
+    {"--no-read-barcodes", ""},
     {"--help", ""},
     {"-h", ""},
 }};
 
 // The options that only --import takes.
-constexpr std::array<std::string_view, 4> importOnlyOptions{"--recursive", "--replace", "--dry-run",
-                                                            "--report"};
+constexpr std::array<std::string_view, 6> importOnlyOptions{
+    "--recursive", "--replace", "--dry-run", "--report", "--read-barcodes", "--no-read-barcodes"};
 
 const KnownOption* knownOption(std::string_view argument) {
     const auto found =
@@ -82,10 +84,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (!import)
         return failure("falta --import PASTA ou --undo-import RELATÓRIO");
 
+    if (given.contains("--read-barcodes") && given.contains("--no-read-barcodes"))
+        return failure("use --read-barcodes ou --no-read-barcodes, não os dois");
     ImportArguments command{.folder = given.at("--import"),
                             .recursive = given.contains("--recursive"),
                             .replace = given.contains("--replace"),
                             .dryRun = given.contains("--dry-run"),
+                            .readBarcodes = !given.contains("--no-read-barcodes"),
                             .report = std::nullopt};
     if (given.contains("--report"))
         command.report = given.at("--report");
@@ -96,6 +101,7 @@ std::string helpText() {
     return R"(Uso:
   quelmora                     abre a janela
   quelmora --import PASTA [--recursive] [--replace] [--dry-run] [--report ARQUIVO.csv]
+                         [--no-read-barcodes]
   quelmora --undo-import RELATÓRIO.csv
   quelmora --help
 
@@ -108,6 +114,10 @@ std::string helpText() {
   --report ARQ.csv   grava o relatório nesse arquivo, e as imagens substituídas em ARQ-anteriores/;
                      sem ele, o relatório vai para ~/.local/share/Quelmora/importacoes/DATA-HORA/
                      (ou $XDG_DATA_HOME/Quelmora/...)
+  --read-barcodes    procura códigos de barras nas fotos (o normal): uma foto cujo nome não acha
+                     produto fica com o produto do código de barras que mostra, e uma que mostra o
+                     código de outro produto que o do nome fica em conflito, sem ser gravada
+  --no-read-barcodes não procura códigos de barras nas fotos
 --undo-import REL.csv
                      desfaz a importação do relatório: restaura as imagens substituídas e remove
                      as gravadas, salvo as que mudaram desde então

@@ -9,11 +9,13 @@
 namespace quelmora::cli {
 
 // quelmora --import FOLDER [--recursive] [--replace] [--dry-run] [--report FILE.csv]
+//                          [--read-barcodes | --no-read-barcodes]
 struct ImportArguments {
     std::filesystem::path folder;
     bool recursive = false;
     bool replace = false;
     bool dryRun = false;
+    bool readBarcodes = true;
     std::optional<std::filesystem::path> report;
 
     bool operator==(const ImportArguments&) const = default;

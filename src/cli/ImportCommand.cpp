@@ -1,5 +1,6 @@
 #include "cli/ImportCommand.h"
 
+#include "barcode/BarcodeSearch.h"
 #include "catalog/DatabaseError.h"
 #include "cli/ProgressPrinter.h"
 #include "cli/ServerConnection.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using import::Action;
+using import::RunResult;
 
 bool isWritten(Action action) {
     return action == Action::Store || action == Action::Replace;
@@ -47,10 +49,11 @@ void printPlan(const import::Plan& plan, const fs::path& folder, std::FILE* out)
 }
 
 // The report of a plan none of whose files were written.
-import::RunResult nothingWritten(const import::Plan& plan){import::RunResult result;
-result.files.resize(plan.rows.size());
-return result;
-} // namespace
+RunResult nothingWritten(const import::Plan& plan) {
+    RunResult result;
+    result.files.resize(plan.rows.size());
+    return result;
+}
 
 bool writeReport(const fs::path& file, const import::Plan& plan, const import::RunResult& result,
                  const Console& console) {
@@ -76,7 +79,7 @@ std::optional<import::ReportPlace> reportPlaceOf(const ImportArguments& argument
     }
 }
 
-} // namespace quelmora::cli
+} // namespace
 
 bool everyFileWritten(const import::Plan& plan, const import::RunResult& result) {
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
@@ -115,7 +118,9 @@ ExitCode runImportCommand(const ImportArguments& arguments, const ImportPlaces& 
     }
     import::Plan plan;
     try {
-        plan = import::makePlan(*connection, std::move(scan.entries));
+        const barcode::BarcodeSearch search;
+        plan = import::makePlan(*connection, std::move(scan.entries),
+                                {arguments.readBarcodes ? &search : nullptr, {}, console.cancel});
     } catch (const catalog::DatabaseError& e) {
         printLine(console.err,
                   "Não foi possível ler o catálogo em " + connection->server() + ": " + e.what());

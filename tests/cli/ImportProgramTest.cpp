@@ -1,3 +1,4 @@
+#include "BarcodePhotos.h"
 #include "ProgramRun.h"
 #include "config/ServerFile.h"
 #include "import/ImportFolder.h"
@@ -67,11 +68,19 @@ protected:
 
 struct ExitCase {
     const char* name;
-    std::vector<std::string> files; // "NAME:KIND", KIND one of jpeg, bmp-cut, text
+    std::vector<std::string> files; // "NAME:KIND", KIND one of jpeg, barcode-of-103, bmp-cut, text
     QStringList arguments;          // FOLDER stands for the test's folder
     int exitCode;
     bool catalogueChanges;
 };
+
+// A photo named as a camera names it, showing the fixture's product `code`'s barcode.
+std::vector<std::uint8_t> photoShowingBarcodeOf(int code) {
+    testbarcodes::PhotoRecipe recipe;
+    recipe.size = QSize(1200, 900);
+    recipe.labels.push_back({.digits = fixtureBarcode(code), .widthShare = 0.25});
+    return testbarcodes::barcodePhoto(recipe).jpeg;
+}
 
 void addFile(ImportFolder& folder, const std::string& file) {
     const auto colon = file.rfind(':');
@@ -79,6 +88,8 @@ void addFile(ImportFolder& folder, const std::string& file) {
     const std::string kind = file.substr(colon + 1);
     if (kind == "jpeg")
         folder.addJpeg(name, static_cast<int>(name.size()));
+    else if (kind == "barcode-of-103")
+        folder.addBytes(name, photoShowingBarcodeOf(fixture::conditionerNoPicture));
     else if (kind == "bmp-cut")
         folder.addText(name, bmpCutShort);
     else
@@ -102,6 +113,16 @@ const ExitCase exitCases[] = {
      2,
      false},
     {"dry run with nothing to write", {soapByCode}, {"--import", "FOLDER", "--dry-run"}, 2, false},
+    {"a photo stored by the barcode it shows",
+     {"IMG_4711.jpg:barcode-of-103"},
+     {"--import", "FOLDER"},
+     0,
+     true},
+    {"the same photo, barcodes not read",
+     {"IMG_4711.jpg:barcode-of-103"},
+     {"--import", "FOLDER", "--no-read-barcodes"},
+     2,
+     false},
     {"unknown option", {micellarByCode}, {"--import", "FOLDER", "--bogus"}, 4, false},
     {"no folder given", {micellarByCode}, {"--import"}, 4, false},
     {"folder not found", {micellarByCode}, {"--import", "FOLDER/nao-existe"}, 4, false},

@@ -24,8 +24,10 @@ struct ProgramOutcome {
 class ProgramCopy {
 public:
     // `serverName`: the first line of sys.txt; none: no sys.txt beside the program.
+    // The barcode reader goes with it, as it is installed beside the program.
     explicit ProgramCopy(const std::optional<std::string>& serverName) {
         std::filesystem::copy_file(QUELMORA_PROGRAM, program());
+        std::filesystem::copy_file(QUELMORA_BARCODE_READER, folder() / "quelmora-barcode-reader");
         if (serverName)
             std::ofstream(folder() / "sys.txt", std::ios::binary) << *serverName << "\n";
     }
