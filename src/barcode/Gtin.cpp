@@ -73,6 +73,16 @@ std::optional<Gtin14> toGtin14(std::string_view digits) {
     return gtin;
 }
 
+std::vector<std::string> writtenForms(const Gtin14& gtin) {
+    std::vector<std::string> forms{gtin};
+    for (const std::size_t length : {13, 12, 8}) {
+        const std::size_t dropped = gtin.size() - length;
+        if (gtin.find_first_not_of('0') >= dropped)
+            forms.push_back(gtin.substr(dropped));
+    }
+    return forms;
+}
+
 std::optional<Gtin14> barcodeKey(const std::optional<std::string>& column) {
     if (!column)
         return std::nullopt;

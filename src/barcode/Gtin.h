@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // GS1 trade item numbers: the check digit, and the one 14-digit form by which a number read from a barcode
 // and a product's barcode column are compared, whatever length either is written in.
@@ -32,6 +33,10 @@ std::optional<Gtin14> barcodeKey(const std::optional<std::string>& column);
 
 // The GTIN-14 of a barcode read in a picture; a UPC-E stands for the UPC-A number it shortens.
 std::optional<Gtin14> gtinOf(const ProductBarcode& barcode);
+
+// The ways a product's barcode column may write `gtin`: as a GTIN-14, and without the leading zeros that make
+// it an EAN-13, a UPC-A or an EAN-8, where those digits are zeros.
+std::vector<std::string> writtenForms(const Gtin14& gtin);
 
 // True when `barcode` carries the number that a product's barcode column (its ean13) holds.
 bool isProductNumber(const ProductBarcode& barcode, const std::optional<std::string>& column);

@@ -1,5 +1,6 @@
 #include "catalog/ProductStatements.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace quelmora::catalog {
@@ -84,6 +85,17 @@ Statement restorePictureRow(std::int64_t codigo, int codprod) {
 
 Statement restorePictureText(std::int64_t codigo) {
     return {"update fotoproduto set foto=? where codigo=" + std::to_string(codigo)};
+}
+
+Statement productsWithBarcodes(const std::vector<std::string>& numbers) {
+    std::string list;
+    for (const std::string& number : numbers) {
+        // Digits only, so that nothing but a number reaches the statement.
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+            throw std::invalid_argument("a barcode number is digits only");
+        list += (list.empty() ? "'" : ",'") + number + "'";
+    }
+    return {"select codprod,descricao,ean13 from cadprod", "where trim(ean13) in (" + list + ")"};
 }
 
 } // namespace quelmora::catalog

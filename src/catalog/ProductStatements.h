@@ -54,6 +54,10 @@ Statement pictureTextForUpdate(std::int64_t codigo);
 // sha2(foto,256).
 Statement pictureRowStatesForUpdate(int codprod);
 
+// The products whose barcode column holds one of `numbers`, each a text of digits only, as written (leading
+// zeros count; surrounding spaces do not): codprod, descricao, ean13.
+Statement productsWithBarcodes(const std::vector<std::string>& numbers);
+
 Statement removePictureRow(std::int64_t codigo);
 
 // Prepared, with a marker: foto. The row comes back under its own codigo, so it is again the product's first.

@@ -43,7 +43,9 @@ Picture jpegPicture(std::vector<std::uint8_t> bytes) {
     return Picture(JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
+} // namespace
+
+std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file) {
     const std::unique_ptr<std::FILE, CloseFile> stream(std::fopen(file.c_str(), "rb"));
     if (!stream)
         throw cannotOpen(file, errno);
@@ -64,8 +66,6 @@ std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
 FileFormat formatOfFile(const std::vector<std::uint8_t>& bytes) {
     return fileFormatOfHead(std::span(bytes.data(), std::min(bytes.size(), fileHeadLength)));
 }
-
-} // namespace
 
 std::string fileExtension(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
@@ -90,7 +90,7 @@ Picture loadPictureFile(const std::filesystem::path& file) {
 }
 
 Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
-    std::vector<std::uint8_t> bytes = readWholeFile(file);
+    std::vector<std::uint8_t> bytes = readFileBytes(file);
     switch (kind) {
     case PictureKind::Jpeg:
         return jpegPicture(std::move(bytes));
@@ -102,7 +102,7 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
 }
 
 Picture loadPictureForStoring(const std::filesystem::path& file) {
-    std::vector<std::uint8_t> bytes = readWholeFile(file);
+    std::vector<std::uint8_t> bytes = readFileBytes(file);
     const FileFormat format = formatOfFile(bytes);
     switch (format) {
     case FileFormat::Jpeg:
@@ -117,7 +117,7 @@ Picture loadPictureForStoring(const std::filesystem::path& file) {
 }
 
 ShownImage loadShownImage(const std::filesystem::path& file, QSize box) {
-    std::vector<std::uint8_t> bytes = readWholeFile(file);
+    std::vector<std::uint8_t> bytes = readFileBytes(file);
     const FileFormat format = formatOfFile(bytes);
     QImage image;
     QSize fullSize;

@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelmora::images {
 
@@ -21,6 +23,10 @@ std::string fileExtension(const std::filesystem::path& file);
 // The picture kind that a file name's extension selects, in any letter case. Throws ImageError
 // "Unknown picture file extension (.%s)" for any other extension.
 PictureKind pictureKindForFile(const std::filesystem::path& file);
+
+// The bytes of a file. Throws ImageError "Cannot open file "%s". %s" with the file's full path and the
+// system's text.
+std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file);
 
 // Loads a picture file as the kind its extension selects: a JPEG keeps the file's bytes and reads its header,
 // a bitmap reads the BMP file, other kinds keep the bytes as read. Throws ImageError, among them

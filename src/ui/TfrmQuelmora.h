@@ -35,6 +35,7 @@ class Application;
 
 namespace quelmora::ui {
 
+class AttachBarcodeCheck;
 class ConnectionNotice;
 class DataAwareText;
 class DataSourceModel;
@@ -148,6 +149,8 @@ private:
     AttachConditions attachConditions();
     void storeAttachedPicture(images::Picture picture);
     bool agreesToReplaceCurrentPicture();
+    // Whether the picture whose barcodes are being searched may be stored on the list's current product.
+    bool agreesToBarcodesShown(AttachBarcodeCheck& barcodes);
     QString productLabel(int codprod);
     void keepForUndo(PictureChange change);
     // After a change of the product's picture: the list is read again and returns to the product, the details

@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "catalog/PictureImportStatements.h"
 #include "catalog/Result.h"
+#include "ui/AttachBarcodeCheck.h"
 #include "ui/AttachSettings.h"
 #include "ui/FileDropTarget.h"
 #include "ui/ImageControl.h"
@@ -112,8 +113,12 @@ void TfrmQuelmora::pastePicture() {
         throw AttachRefused("A área de transferência não tem uma imagem.");
     if (!agreesToReplaceCurrentPicture())
         return;
-    if (std::optional<images::Picture> picture =
-            pictureToAttachFromImage(qvariant_cast<QImage>(copied->imageData()), attachConditions()))
+    std::optional<images::Picture> picture =
+        pictureToAttachFromImage(qvariant_cast<QImage>(copied->imageData()), attachConditions());
+    if (!picture)
+        return;
+    AttachBarcodeCheck barcodes(m_barcodeSearch, picture->fileBytes());
+    if (agreesToBarcodesShown(barcodes))
         storeAttachedPicture(std::move(*picture));
 }
 

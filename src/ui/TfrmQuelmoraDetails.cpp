@@ -4,6 +4,7 @@
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
+#include "ui/AttachBarcodeCheck.h"
 #include "ui/AttachSettings.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
@@ -61,8 +62,17 @@ void TfrmQuelmora::btnBuscarImagemClick() {
 }
 
 void TfrmQuelmora::attachPictureFile(const std::filesystem::path& arquivo) {
-    if (std::optional<images::Picture> picture = pictureToAttachFromFile(arquivo, attachConditions()))
+    AttachBarcodeCheck barcodes(m_barcodeSearch, images::readFileBytes(arquivo));
+    std::optional<images::Picture> picture = pictureToAttachFromFile(arquivo, attachConditions());
+    if (picture && agreesToBarcodesShown(barcodes))
         storeAttachedPicture(std::move(*picture));
+}
+
+bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
+    const std::string codprod = qryLista.fieldByName("codprod").text();
+    const QString label = QStringLiteral("%1 – %2").arg(
+        QString::fromStdString(codprod), QString::fromStdString(qryLista.fieldByName("descricao").text()));
+    return barcodes.agreesToStore(UniConnection1, std::stoi(codprod), label, m_app.dialogs(), m_app.title());
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {

@@ -1,6 +1,7 @@
 #include "catalog/ProductStatements.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 
 using namespace quelmora::catalog;
@@ -58,6 +59,9 @@ const StatementCase statementCases[] = {
     {"RestorePictureRow", restorePictureRow(12, 101),
      "insert into fotoproduto (codigo,codprod,foto)\r\nvalues (12,101,?)"},
     {"RestorePictureText", restorePictureText(12), "update fotoproduto set foto=? where codigo=12"},
+    {"ProductsWithBarcodes", productsWithBarcodes({"07891234001016", "7891234001016"}),
+     "select codprod,descricao,ean13 from cadprod\r\nwhere trim(ean13) in "
+     "('07891234001016','7891234001016')"},
 };
 
 class ProductStatements : public ::testing::TestWithParam<StatementCase> {};
@@ -68,6 +72,12 @@ TEST_P(ProductStatements, AreSentExactlyAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Catalog, ProductStatements, ::testing::ValuesIn(statementCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A barcode number reaches the statement only as digits.
+TEST(ProductStatementsWithBarcodes, RefuseAnythingButDigits) {
+    for (const char* number : {"7891234001016' or '1'='1", "", "78912 34001016", "\xD9\xA1"})
+        EXPECT_THROW(productsWithBarcodes({"7891234001016", number}), std::invalid_argument) << number;
+}
 
 TEST(Statement, JoinsItsLinesWithCrLfAndStartsAfreshWhenCleared) {
     Statement statement;

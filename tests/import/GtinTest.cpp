@@ -60,4 +60,15 @@ TEST(Gtin, ABarcodeColumnIsAKeyOnlyWhenItsTrimmedTextIsAValidNumber) {
         EXPECT_EQ(barcodeKey(c.column), c.key) << c.column.value_or("NULL");
 }
 
+// A column may write one number with or without the zeros that make it longer, but never drops a digit that
+// is not a zero.
+TEST(Gtin, ANumbersWrittenFormsDropOnlyLeadingZeros) {
+    using Forms = std::vector<std::string>;
+    EXPECT_EQ(writtenForms("07891234001016"), (Forms{"07891234001016", "7891234001016"}));
+    EXPECT_EQ(writtenForms("00036000291452"), (Forms{"00036000291452", "0036000291452", "036000291452"}));
+    EXPECT_EQ(writtenForms("00000096385074"),
+              (Forms{"00000096385074", "0000096385074", "000096385074", "96385074"}));
+    EXPECT_EQ(writtenForms("17891234001013"), Forms{"17891234001013"});
+}
+
 } // namespace

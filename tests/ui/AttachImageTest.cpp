@@ -1,3 +1,4 @@
+#include "BarcodePhotos.h"
 #include "ConvertibleFiles.h"
 #include "FixtureWindow.h"
 #include "ServerLog.h"
@@ -7,6 +8,7 @@
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
+#include "seed/Ean13.h"
 #include "seed/Fixture.h"
 #include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
@@ -594,6 +596,49 @@ private slots:
         QCOMPARE(foto(pictureRows(fixture::soapJpeg)[0]), images::EncodeBase64(justUnder));
         QVERIFY(test::closeTo(test::shownColour(window.img2), magenta));
         QVERIFY(previewShows(magenta));
+    }
+
+    // A photo that shows another product's barcode is stored only once the user says so, naming both
+    // products; the product's own barcode, or none, asks nothing.
+    void aPhotoShowingAnotherProductsBarcodeIsAskedFor_data() {
+        QTest::addColumn<int>("shownProduct");
+        QTest::addColumn<bool>("agrees");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("another product's, Não") << fixture::nailPolishEmptyFoto << false << true;
+        QTest::newRow("another product's, Sim") << fixture::nailPolishEmptyFoto << true << true;
+        QTest::newRow("its own") << fixture::conditionerNoPicture << false << false;
+    }
+    void aPhotoShowingAnotherProductsBarcodeIsAskedFor() {
+        QFETCH(int, shownProduct);
+        QFETCH(bool, agrees);
+        QFETCH(bool, asked);
+        testbarcodes::PhotoRecipe recipe;
+        recipe.size = QSize(1200, 900);
+        recipe.labels.push_back({.digits = seed::makeEan13(1234, shownProduct), .widthShare = 0.25});
+        const QString photo = write("IMG_4711.jpg", testbarcodes::barcodePhoto(recipe).jpeg);
+        test::FixtureWindow& fw = openWindow();
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        const std::string before = everyStoredPicture();
+        fw.dialogs.questionAnswers.push_back(agrees);
+        fw.attach(photo);
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(fw.dialogs.questions.size(), asked ? 1u : 0u);
+        if (asked)
+            QCOMPARE(
+                fw.dialogs.questions[0].text,
+                QStringLiteral("A foto mostra o código de barras %1, do produto 105 – ESMALTE CREMOSO ROSA "
+                               "CHÁ. Guardar no produto 103 – CONDICIONADOR HIDRATAÇÃO 300ML mesmo assim?")
+                    .arg(QString::fromStdString(seed::makeEan13(1234, fixture::nailPolishEmptyFoto))));
+        if (asked && !agrees) {
+            QCOMPARE(everyStoredPicture(), before);
+            QVERIFY(fw.window.img1->picture().isEmpty());
+            return;
+        }
+        QCOMPARE(pictureRows(fixture::conditionerNoPicture).size(), 1);
+        QCOMPARE(
+            foto(pictureRows(fixture::conditionerNoPicture)[0]),
+            images::Base64FromGraphic(images::loadPictureForStoring(QFile::encodeName(photo).toStdString())));
     }
 
     // The desktop's dialog: the filter's four entries with the first selected, and a preview of the picture

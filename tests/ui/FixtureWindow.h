@@ -62,7 +62,8 @@ public:
     explicit FixtureWindow(WindowOptions options = {})
         : m_window(std::make_unique<ui::TfrmQuelmora>(
               application, std::move(options.connection),
-              options.serverFilePlaces.value_or(ui::TfrmQuelmora::programServerFilePlaces())))
+              options.serverFilePlaces.value_or(ui::TfrmQuelmora::programServerFilePlaces()),
+              barcode::BarcodeSearch(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit)))
         , window(*m_window) {
         if (!options.shown)
             return;
