@@ -1,6 +1,7 @@
 // The picture import from the window: the button and its folder chooser, the preview of what will be written,
 // the run beside a window that stays usable, its cancel, the report, its undo, and files dropped onto the
 // list.
+#include "BarcodePhotos.h"
 #include "FixtureWindow.h"
 #include "WindowTestMain.h"
 #include "import/Plan.h"
@@ -86,8 +87,9 @@ class PictureImportTest : public QObject, public test::WindowTestCase {
     QString folder() const { return m_files.path(); }
 
     // Opens the import on the test's folder with the button, and waits for its preview.
-    ui::ImportDialog* openImport(test::FixtureWindow& fw, bool byKeys = false) {
-        fw.dialogs.folderAnswers.push_back(app::ImportFolderChoice{folder(), true});
+    ui::ImportDialog* openImport(test::FixtureWindow& fw, bool byKeys = false, const QString& chosen = {}) {
+        fw.dialogs.folderAnswers.push_back(
+            app::ImportFolderChoice{chosen.isEmpty() ? folder() : chosen, true});
         if (byKeys)
             QTest::keyClick(&fw.window, Qt::Key_I, Qt::ControlModifier);
         else
@@ -445,6 +447,56 @@ private slots:
                  qPrintable(dialog->stopNotice->text()));
         QCOMPARE(outcomes(dialog)["103.bmp"], QStringLiteral("não gravado"));
         QVERIFY(std::filesystem::exists(dialog->reportFile()));
+    }
+
+    // A photo whose name finds no product finds it by the barcode it shows, outlined on its thumbnail; a
+    // photo whose name finds one product while it shows another's barcode is a conflict that names the other
+    // and is left unticked.
+    void photosAreMatchedByTheirBarcodesInThePreview() {
+        const auto photoShowing = [](int code, QPointF centre) {
+            testbarcodes::PhotoRecipe recipe;
+            recipe.size = QSize(1200, 900);
+            recipe.labels.push_back(
+                {.digits = seed::makeEan13(1234, code), .widthShare = 0.3, .centreShare = centre});
+            return testbarcodes::barcodePhoto(recipe).jpeg;
+        };
+        const QTemporaryDir phoneFolder;
+        const QString photos = phoneFolder.path();
+        writeFile(photos + QStringLiteral("/IMG_4711.jpg"),
+                  photoShowing(fixture::conditionerNoPicture, QPointF(0.5, 0.5)));
+        writeFile(photos + QStringLiteral("/SAB-250.jpg"),
+                  photoShowing(fixture::nailPolishEmptyFoto, QPointF(0.5, 0.5)));
+        test::FixtureWindow& fw = openWindow();
+        ui::ImportDialog* dialog = openImport(fw, false, photos);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->stage(), Stage::Preview);
+
+        QCOMPARE(shown(dialog, "IMG_4711.jpg", Column::Code), QStringLiteral("103"));
+        QCOMPARE(shown(dialog, "IMG_4711.jpg", Column::Match),
+                 QStringLiteral("pelo código de barras na foto"));
+        QCOMPARE(shown(dialog, "IMG_4711.jpg", Column::Status), QStringLiteral("pronto"));
+        QCOMPARE(cellOf(dialog, "IMG_4711.jpg", Column::Tick).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        // The thumbnail shows the photo with the barcode's place outlined in the middle.
+        QVariant thumbnail;
+        QTRY_VERIFY((thumbnail = cellOf(dialog, "IMG_4711.jpg", Column::Thumbnail).data(Qt::DecorationRole))
+                        .isValid());
+        const QImage outlined = thumbnail.value<QPixmap>().toImage();
+        int outlinePixels = 0;
+        for (int y = 0; y < outlined.height(); ++y)
+            for (int x = 0; x < outlined.width(); ++x)
+                outlinePixels += test::closeTo(outlined.pixelColor(x, y), QColor(255, 0, 160));
+        QVERIFY2(outlinePixels > 20, qPrintable(QString::number(outlinePixels)));
+        QVERIFY(!test::closeTo(outlined.pixelColor(outlined.width() / 2, outlined.height() / 2),
+                               QColor(255, 0, 160)));
+
+        QCOMPARE(shown(dialog, "SAB-250.jpg", Column::Code), QStringLiteral("101"));
+        QCOMPARE(shown(dialog, "SAB-250.jpg", Column::Status),
+                 QStringLiteral("conflito: a foto mostra o produto 105"));
+        QCOMPARE(cellOf(dialog, "SAB-250.jpg", Column::Tick).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        QVERIFY(cellOf(dialog, "SAB-250.jpg", Column::Status)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .endsWith(QStringLiteral("do produto 105 – ESMALTE CREMOSO ROSA CHÁ")));
     }
 
     // Files and folders dropped onto the list are previewed as they are, a folder with its subfolders; a drag
