@@ -47,9 +47,10 @@ void check(heif_error error) {
 } // namespace
 
 std::vector<std::uint8_t> exifWithOrientation(std::uint16_t value, ByteOrder order, std::uint16_t type) {
+    // "Exif", two zeros, then the TIFF header, from which the offsets count.
+    const std::uint8_t orderMark = order == ByteOrder::Intel ? 'I' : 'M';
     Writer tiff(order);
-    tiff.bytes =
-        order == ByteOrder::Intel ? std::vector<std::uint8_t>{'I', 'I'} : std::vector<std::uint8_t>{'M', 'M'};
+    tiff.bytes = {'E', 'x', 'i', 'f', 0, 0, orderMark, orderMark};
     tiff.u16(42);
     tiff.u32(8); // the first directory follows the header
     tiff.u16(1); // one entry
@@ -64,9 +65,7 @@ std::vector<std::uint8_t> exifWithOrientation(std::uint16_t value, ByteOrder ord
         tiff.u32(value);
     }
     tiff.u32(0); // no next directory
-    std::vector<std::uint8_t> contents{'E', 'x', 'i', 'f', 0, 0};
-    contents.insert(contents.end(), tiff.bytes.begin(), tiff.bytes.end());
-    return contents;
+    return tiff.bytes;
 }
 
 std::vector<std::uint8_t> withApp1(std::vector<std::uint8_t> jpeg,
