@@ -12,7 +12,7 @@ cmake -S "$fuzz_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build_dir"
 
-for target in image_text bmp orientation; do
+for target in image_text bmp orientation barcode; do
   # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
   scratch="$build_dir/corpus-$target"
   rm -rf "$scratch"
