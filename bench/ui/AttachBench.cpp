@@ -3,6 +3,7 @@
 #include "BenchDatabase.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "barcode/BarcodeSearch.h"
 #include "images/Base64.h"
 #include "images/JpegDecoder.h"
 #include "seed/SamplePictures.h"
@@ -66,6 +67,8 @@ public:
     QStringList shown;
 };
 
+// Argument 1: the photo's barcodes are searched by the reader program, as in the program; 0: the reader
+// cannot be started, so the search ends at once, as the attach was before it searched.
 void BM_AttachLargePhoto(benchmark::State& state) {
     bench::demoDatabase();
     seed::SeedConnection admin;
@@ -75,7 +78,10 @@ void BM_AttachLargePhoto(benchmark::State& state) {
     app::Application application(dialogs, QStringLiteral("Quelmora"));
     catalog::ConnectionSettings settings;
     settings.database = database;
-    ui::TfrmQuelmora window(application, settings);
+    const QString reader =
+        state.range(0) ? QStringLiteral(QUELMORA_BARCODE_READER) : QStringLiteral("/nonexistent");
+    ui::TfrmQuelmora window(application, settings, ui::TfrmQuelmora::programServerFilePlaces(),
+                            barcode::BarcodeSearch(reader, barcode::BarcodeSearch::defaultTimeLimit));
     window.show();
     QCoreApplication::processEvents();
     const auto attach = [&] {
@@ -156,5 +162,11 @@ void BM_AttachLargePhoto_Bare(benchmark::State& state) {
 } // namespace
 
 // The server's time to store 13 MB varies from one insert to the next, so each figure is the mean of several.
-BENCHMARK(BM_AttachLargePhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_AttachLargePhoto)
+    ->ArgName("barcode_search")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4);
 BENCHMARK(BM_AttachLargePhoto_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
