@@ -77,6 +77,9 @@ GreyPicture::GreyPicture(std::span<const std::uint8_t> file) {
     if (format == FileFormat::Jpeg) {
         m_jpeg = file;
         m_fullSize = images::readJpegSize(file);
+        // Refused whole, as the other formats are, though only parts of it would be decoded at full size.
+        if (!images::isWithinShownPixels(m_fullSize))
+            throw images::tooLargeError(FileFormat::Jpeg, m_fullSize);
         m_orientation = images::jpegOrientation(file);
         const int scale = searchScale(m_fullSize);
         m_reduced = decodeJpegLuminance(file, scale);

@@ -3,6 +3,7 @@
 #include "BarcodePhotos.h"
 #include "ConvertibleFiles.h"
 #include "JpegFiles.h"
+#include "barcode/ReadingNotes.h"
 #include "images/JpegEncoder.h"
 #include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
@@ -209,22 +210,29 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
 struct BrokenCase {
     const char* name;
     std::vector<std::uint8_t> file;
+    const char* imageMessage; // what the images layer says of it, when the test knows
 };
 
 TEST(ProductBarcodeReader, APictureItCannotDecodeGivesNoBarcodesAndANote) {
     const std::vector<std::uint8_t> jpeg = testbarcodes::barcodePhoto(photoOf({labelOf(firstNumber)})).jpeg;
     const BrokenCase cases[] = {
-        {"no bytes", {}},
-        {"not a picture", bytesOf("7891000315507\n")},
-        {"a JPEG cut short", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 600)},
-        {"a JPEG claiming 60000 x 60000 pixels", testfiles::withClaimedSize(jpeg, 60000, 60000)},
-        {"a PNG claiming 100000 x 100000 pixels", testfiles::pngClaiming(100000, 100000)},
-        {"a PNG whose data is missing", testfiles::pngClaiming(1000, 1000)},
+        {"no bytes", {}, "Unknown picture format"},
+        {"not a picture", bytesOf("7891000315507\n"), "Unknown picture format"},
+        {"a JPEG cut short", std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 600), nullptr},
+        // Both refused by their headers, before any pixel is allocated.
+        {"a JPEG claiming 60000 x 60000 pixels", testfiles::withClaimedSize(jpeg, 60000, 60000),
+         "JPEG image is too large (60000 x 60000 pixels)"},
+        {"a PNG claiming 100000 x 100000 pixels", testfiles::pngClaiming(100000, 100000),
+         "PNG image is too large (100000 x 100000 pixels)"},
+        {"a PNG whose data is missing", testfiles::pngClaiming(1000, 1000), "PNG image is not valid"},
     };
     for (const BrokenCase& c : cases) {
         const BarcodeReading reading = readProductBarcodes(c.file);
         EXPECT_TRUE(reading.barcodes.empty()) << c.name;
         EXPECT_TRUE(reading.note.starts_with(failedNote)) << c.name << ": " << reading.note;
+        if (c.imageMessage) {
+            EXPECT_EQ(reading.note, notes::pictureUnreadable(c.imageMessage)) << c.name;
+        }
     }
 }
 
