@@ -1,7 +1,7 @@
 // A 12-megapixel phone photo, 4000 x 3000 JPEG, read for barcodes from its file's bytes through the reader
 // program, as the program reads it: with an EAN-13 taking a tenth of its width, and the same photo without.
-#include "BarcodePhotos.h"
 #include "barcode/BarcodeSearch.h"
+#include "seed/BarcodePhotos.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,13 +9,13 @@ namespace {
 
 using namespace quelmora;
 
-testbarcodes::PhotoRecipe phonePhoto(bool withBarcode) {
-    testbarcodes::PhotoRecipe recipe;
+seed::PhotoRecipe phonePhoto(bool withBarcode) {
+    seed::PhotoRecipe recipe;
     recipe.size = QSize(4000, 3000);
     recipe.background = 7;
     recipe.quality = 90;
     if (withBarcode) {
-        testbarcodes::Label label;
+        seed::Label label;
         label.digits = "7891000315507";
         label.widthShare = 0.1;
         label.angle = 17;
@@ -26,7 +26,7 @@ testbarcodes::PhotoRecipe phonePhoto(bool withBarcode) {
 }
 
 void readPhoto(benchmark::State& state, bool withBarcode) {
-    const std::vector<std::uint8_t> jpeg = testbarcodes::barcodePhoto(phonePhoto(withBarcode)).jpeg;
+    const std::vector<std::uint8_t> jpeg = seed::barcodePhoto(phonePhoto(withBarcode)).jpeg;
     const barcode::BarcodeSearch search(QStringLiteral(QUELMORA_BARCODE_READER),
                                         barcode::BarcodeSearch::defaultTimeLimit);
     for (auto _ : state) {

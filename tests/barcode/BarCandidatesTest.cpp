@@ -1,8 +1,8 @@
 #include "barcode/BarCandidates.h"
 
-#include "BarcodePhotos.h"
 #include "barcode/BarDirection.h"
 #include "barcode/GreyPicture.h"
+#include "seed/BarcodePhotos.h"
 
 #include <QLineF>
 #include <cmath>
@@ -21,19 +21,19 @@ double degreesBetween(double a, double b) {
 }
 
 struct Scene {
-    testbarcodes::BarcodePhoto photo;
+    seed::BarcodePhoto photo;
     double across; // the direction across the bars as drawn, radians
 };
 
 Scene sceneOf(QSize size, double widthShare, double angle) {
-    testbarcodes::PhotoRecipe recipe;
+    seed::PhotoRecipe recipe;
     recipe.size = size;
-    testbarcodes::Label label;
+    seed::Label label;
     label.digits = "7891000315507";
     label.widthShare = widthShare;
     label.angle = angle;
     recipe.labels = {label};
-    return {testbarcodes::barcodePhoto(recipe), angle * std::numbers::pi / 180};
+    return {seed::barcodePhoto(recipe), angle * std::numbers::pi / 180};
 }
 
 // The likeliest candidate over the bars' centre.

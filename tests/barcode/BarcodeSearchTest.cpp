@@ -1,7 +1,7 @@
 #include "barcode/BarcodeSearch.h"
 
-#include "BarcodePhotos.h"
 #include "barcode/ReadingNotes.h"
+#include "seed/BarcodePhotos.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,24 +15,24 @@ namespace {
 
 const QString builtReader = QStringLiteral(QUELMORA_BARCODE_READER);
 
-testbarcodes::BarcodePhoto photoWith(const std::string& digits, double angle) {
-    testbarcodes::PhotoRecipe recipe;
+seed::BarcodePhoto photoWith(const std::string& digits, double angle) {
+    seed::PhotoRecipe recipe;
     recipe.size = QSize(1600, 1200);
-    testbarcodes::Label label;
+    seed::Label label;
     label.digits = digits;
     label.widthShare = 0.3;
     label.angle = angle;
     recipe.labels = {label};
-    return testbarcodes::barcodePhoto(recipe);
+    return seed::barcodePhoto(recipe);
 }
 
 bool hasBarcodeAt(const BarcodeReading& reading, const std::string& digits, QPointF centre) {
     return reading.barcodes.size() == 1 && reading.barcodes[0].digits == digits &&
-           testbarcodes::placeContains(reading.barcodes[0].place, centre);
+           seed::placeContains(reading.barcodes[0].place, centre);
 }
 
 TEST(BarcodeSearch, ReadsAPhotoThroughTheReaderProgram) {
-    const testbarcodes::BarcodePhoto photo = photoWith("7891000315507", 40);
+    const seed::BarcodePhoto photo = photoWith("7891000315507", 40);
     const BarcodeReading reading =
         BarcodeSearch(builtReader, BarcodeSearch::defaultTimeLimit).search(photo.jpeg);
     EXPECT_TRUE(hasBarcodeAt(reading, "7891000315507", photo.barCentres[0])) << reading.note;
@@ -48,8 +48,7 @@ TEST(BarcodeSearch, APictureTheReaderCannotDecodeComesBackWithItsNote) {
 }
 
 TEST(BarcodeSearch, SearchesOnSeveralThreadsAtOnceEachGetTheirOwnAnswer) {
-    const testbarcodes::BarcodePhoto photos[] = {photoWith("7891000315507", 15),
-                                                 photoWith("7896036090244", 100)};
+    const seed::BarcodePhoto photos[] = {photoWith("7891000315507", 15), photoWith("7896036090244", 100)};
     const char* const digits[] = {"7891000315507", "7896036090244"};
     BarcodeReading readings[4];
     std::vector<std::thread> threads;

@@ -1,10 +1,10 @@
 #include "barcode/ProductBarcodeReader.h"
 
-#include "BarcodePhotos.h"
 #include "ConvertibleFiles.h"
 #include "JpegFiles.h"
 #include "barcode/ReadingNotes.h"
 #include "images/JpegEncoder.h"
+#include "seed/BarcodePhotos.h"
 #include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 
@@ -16,9 +16,9 @@
 
 using namespace quelmora;
 using namespace quelmora::barcode;
-using testbarcodes::Label;
-using testbarcodes::PhotoRecipe;
-using testbarcodes::Symbol;
+using seed::Label;
+using seed::PhotoRecipe;
+using seed::Symbol;
 
 namespace {
 
@@ -45,7 +45,7 @@ Label labelOf(std::string digits, double widthShare = 0.3, double angle = 0, Sym
 // True when `reading` has the barcode `digits` placed over `centre`.
 bool hasBarcodeAt(const BarcodeReading& reading, const std::string& digits, QPointF centre) {
     return std::any_of(reading.barcodes.begin(), reading.barcodes.end(), [&](const ProductBarcode& barcode) {
-        return barcode.digits == digits && testbarcodes::placeContains(barcode.place, centre);
+        return barcode.digits == digits && seed::placeContains(barcode.place, centre);
     });
 }
 
@@ -86,7 +86,7 @@ TEST(ProductBarcodeReader, ReadsAnEan13ThroughEachDistortionWhereItIs) {
     for (const DistortionCase& c : distortionCases) {
         PhotoRecipe recipe = photoOf({labelOf(firstNumber)});
         c.distort(recipe);
-        const testbarcodes::BarcodePhoto photo = testbarcodes::barcodePhoto(recipe);
+        const seed::BarcodePhoto photo = seed::barcodePhoto(recipe);
         const BarcodeReading reading = readProductBarcodes(photo.jpeg);
         EXPECT_TRUE(hasBarcodeAt(reading, firstNumber, photo.barCentres[0])) << c.name;
         EXPECT_EQ(reading.barcodes.size(), 1u) << c.name;
@@ -101,7 +101,7 @@ TEST(ProductBarcodeReader, ReadsEveryBarcodeOfAPhotoOnce) {
     right.centreShare = QPointF(0.73, 0.6);
     Label rightAgain = labelOf(secondNumber, 0.15, 80);
     rightAgain.centreShare = QPointF(0.5, 0.82);
-    const testbarcodes::BarcodePhoto photo = testbarcodes::barcodePhoto(photoOf({left, right, rightAgain}));
+    const seed::BarcodePhoto photo = seed::barcodePhoto(photoOf({left, right, rightAgain}));
     const BarcodeReading reading = readProductBarcodes(photo.jpeg);
     EXPECT_TRUE(hasBarcodeAt(reading, firstNumber, photo.barCentres[0]));
     EXPECT_TRUE(hasBarcodeAt(reading, secondNumber, photo.barCentres[1]) ||
@@ -124,8 +124,7 @@ const NothingCase nothingCases[] = {
 
 TEST(ProductBarcodeReader, FindsNothingWhereThereIsNoProductBarcode) {
     for (const NothingCase& c : nothingCases) {
-        const BarcodeReading reading =
-            readProductBarcodes(testbarcodes::barcodePhoto(photoOf(c.labels)).jpeg);
+        const BarcodeReading reading = readProductBarcodes(seed::barcodePhoto(photoOf(c.labels)).jpeg);
         EXPECT_TRUE(reading.barcodes.empty()) << c.name << ": " << reading.barcodes[0].digits;
         EXPECT_EQ(reading.note, "") << c.name;
     }
@@ -174,7 +173,7 @@ TEST(ProductBarcodeReader, ReadsPicturesOfEveryFormTheImagesLayerDecodes) {
     label.centreShare = QPointF(0.35, 0.45);
     PhotoRecipe recipe = photoOf({label}, QSize(1200, 900));
     std::vector<QPointF> centres;
-    const QImage photo = testbarcodes::drawBarcodePhoto(recipe, &centres);
+    const QImage photo = seed::drawBarcodePhoto(recipe, &centres);
     for (const FileFormCase& c : fileFormCases) {
         const BarcodeReading reading = readProductBarcodes(c.write(photo));
         EXPECT_TRUE(hasBarcodeAt(reading, firstNumber, centres[0])) << c.name << ": " << reading.note;
@@ -185,7 +184,7 @@ TEST(ProductBarcodeReader, ReducesALargePictureOfAnotherFormatAndPlacesItsBarcod
     Label label = labelOf(firstNumber, 0.2, 70);
     label.centreShare = QPointF(0.7, 0.3);
     std::vector<QPointF> centres;
-    const QImage photo = testbarcodes::drawBarcodePhoto(photoOf({label}, QSize(2400, 1800)), &centres);
+    const QImage photo = seed::drawBarcodePhoto(photoOf({label}, QSize(2400, 1800)), &centres);
     const BarcodeReading reading = readProductBarcodes(seed::encodeBmp(photo));
     EXPECT_TRUE(hasBarcodeAt(reading, firstNumber, centres[0])) << reading.note;
 }
@@ -195,7 +194,7 @@ TEST(ProductBarcodeReader, PlacesABarcodeInThePictureAsItShowsUpright) {
     label.centreShare = QPointF(0.25, 0.3);
     std::vector<QPointF> centres;
     // Stored 1600 x 1200 and shown turned right: a stored point (x, y) shows at (1200 - y, x).
-    const QImage stored = testbarcodes::drawBarcodePhoto(photoOf({label}), &centres);
+    const QImage stored = seed::drawBarcodePhoto(photoOf({label}), &centres);
     const std::vector<std::uint8_t> jpeg =
         seed::withApp1(images::encodeJpeg(stored, 90), seed::exifWithOrientation(6));
     const BarcodeReading reading = readProductBarcodes(jpeg);
@@ -214,7 +213,7 @@ struct BrokenCase {
 };
 
 TEST(ProductBarcodeReader, APictureItCannotDecodeGivesNoBarcodesAndANote) {
-    const std::vector<std::uint8_t> jpeg = testbarcodes::barcodePhoto(photoOf({labelOf(firstNumber)})).jpeg;
+    const std::vector<std::uint8_t> jpeg = seed::barcodePhoto(photoOf({labelOf(firstNumber)})).jpeg;
     const BrokenCase cases[] = {
         {"no bytes", {}, "Unknown picture format"},
         {"not a picture", bytesOf("7891000315507\n"), "Unknown picture format"},

@@ -1,7 +1,7 @@
-#include "BarcodePhotos.h"
 #include "ProgramRun.h"
 #include "config/ServerFile.h"
 #include "import/ImportFolder.h"
+#include "seed/BarcodePhotos.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 
@@ -76,10 +76,10 @@ struct ExitCase {
 
 // A photo named as a camera names it, showing the fixture's product `code`'s barcode.
 std::vector<std::uint8_t> photoShowingBarcodeOf(int code) {
-    testbarcodes::PhotoRecipe recipe;
+    seed::PhotoRecipe recipe;
     recipe.size = QSize(1200, 900);
     recipe.labels.push_back({.digits = fixtureBarcode(code), .widthShare = 0.25});
-    return testbarcodes::barcodePhoto(recipe).jpeg;
+    return seed::barcodePhoto(recipe).jpeg;
 }
 
 void addFile(ImportFolder& folder, const std::string& file) {

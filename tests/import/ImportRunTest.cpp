@@ -1,6 +1,5 @@
 #include "import/ImportRun.h"
 
-#include "BarcodePhotos.h"
 #include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "catalog/ScopeGuard.h"
@@ -12,6 +11,7 @@
 #include "import/Plan.h"
 #include "import/ReportText.h"
 #include "import/UndoImport.h"
+#include "seed/BarcodePhotos.h"
 #include "seed/SeedConnection.h"
 
 #include <gtest/gtest.h>
@@ -156,13 +156,13 @@ TEST_F(ImportRun, PlansEachFileByItsContentAndNameAgainstTheCatalogue) {
 
 // A photo of labels showing the barcodes of the fixture's products `codes`, side by side.
 std::vector<std::uint8_t> photoShowing(const std::vector<int>& codes) {
-    testbarcodes::PhotoRecipe recipe;
+    seed::PhotoRecipe recipe;
     recipe.size = QSize(1200, 900);
     for (std::size_t i = 0; i < codes.size(); ++i)
         recipe.labels.push_back({.digits = fixtureBarcode(codes[i]),
                                  .widthShare = 0.2,
                                  .centreShare = QPointF(0.25 + 0.5 * static_cast<double>(i), 0.5)});
-    return testbarcodes::barcodePhoto(recipe).jpeg;
+    return seed::barcodePhoto(recipe).jpeg;
 }
 
 TEST_F(ImportRun, PhotosAreMatchedByTheBarcodesTheyShowAndAConflictIsLeftUnticked) {
@@ -185,7 +185,7 @@ TEST_F(ImportRun, PhotosAreMatchedByTheBarcodesTheyShowAndAConflictIsLeftUnticke
     EXPECT_EQ(matchText(byPhoto), "pelo código de barras na foto");
     EXPECT_TRUE(byPhoto.ticked);
     ASSERT_EQ(byPhoto.photo.barcodes.size(), 1u);
-    EXPECT_TRUE(testbarcodes::placeContains(byPhoto.photo.barcodes[0].place, QPointF(300, 450)));
+    EXPECT_TRUE(seed::placeContains(byPhoto.photo.barcodes[0].place, QPointF(300, 450)));
 
     const PlanRow& two = rowNamed(plan, "IMG_0002.jpg");
     EXPECT_EQ(two.status, RowStatus::SeveralProducts);

@@ -1,3 +1,4 @@
+#include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
@@ -143,8 +144,9 @@ TEST_F(DemoCatalogTest, SamplePhotosShowEveryKindOfMatchAndMistake) {
     catalog::ConnectionSettings settings;
     settings.database = "demo_seed_test";
     catalog::Connection connection(settings);
-    const import::Plan plan =
-        import::makePlan(connection, import::scanFolder(folder.path().toStdString()).entries);
+    const barcode::BarcodeSearch search(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit);
+    const import::Plan plan = import::makePlan(
+        connection, import::scanFolder(folder.path().toStdString()).entries, {&search, {}, {}});
 
     const auto counts = import::countByStatus(plan);
     const auto count = [&counts](import::RowStatus status) {
@@ -157,6 +159,7 @@ TEST_F(DemoCatalogTest, SamplePhotosShowEveryKindOfMatchAndMistake) {
     EXPECT_EQ(count(import::RowStatus::Duplicate), 1u);
     EXPECT_EQ(count(import::RowStatus::NoProduct), 2u); // a wrong check digit and a camera's name
     EXPECT_EQ(count(import::RowStatus::NotAPicture), 1u);
+    EXPECT_EQ(count(import::RowStatus::Conflict), 1u); // a code's name on another product's barcode
     EXPECT_LE(plan.rows.size(), 40u);
 
     std::set<import::MatchWay> ways;
@@ -164,20 +167,23 @@ TEST_F(DemoCatalogTest, SamplePhotosShowEveryKindOfMatchAndMistake) {
     bool copyName = false;
     bool bmp = false;
     int converted = 0;
+    int byPhoto = 0;
     for (const import::PlanRow& row : plan.rows) {
         if (row.status != import::RowStatus::Ready)
             continue;
         const std::string name = row.file.path.filename().string();
         readyNames.insert(name);
+        byPhoto += row.match.candidates.at(0).way == import::MatchWay::PhotoBarcode;
         ways.insert(row.match.candidates.at(0).way);
         copyName = copyName || row.match.throughCopySuffix;
         bmp = bmp || row.file.kind == import::FileKind::Bmp;
         converted += row.file.kind == import::FileKind::Convertible;
     }
-    EXPECT_EQ(ways.size(), 3u);
+    EXPECT_EQ(ways.size(), 4u); // barcode, reference, code, and the barcode a camera's photo shows
     EXPECT_TRUE(copyName);
     EXPECT_TRUE(bmp);
     EXPECT_EQ(converted, 2); // a phone's HEIC and a web page's PNG
+    EXPECT_EQ(byPhoto, 3);   // IMG_4711 to IMG_4713
     // A barcode written as GTIN-14, with a leading zero.
     EXPECT_TRUE(std::any_of(readyNames.begin(), readyNames.end(), [](const std::string& name) {
         return name.size() == 18 && name.starts_with("0");

@@ -1,4 +1,3 @@
-#include "BarcodePhotos.h"
 #include "ConvertibleFiles.h"
 #include "FixtureWindow.h"
 #include "ServerLog.h"
@@ -8,6 +7,7 @@
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
+#include "seed/BarcodePhotos.h"
 #include "seed/Ean13.h"
 #include "seed/Fixture.h"
 #include "seed/PhonePhotos.h"
@@ -612,10 +612,10 @@ private slots:
         QFETCH(int, shownProduct);
         QFETCH(bool, agrees);
         QFETCH(bool, asked);
-        testbarcodes::PhotoRecipe recipe;
+        seed::PhotoRecipe recipe;
         recipe.size = QSize(1200, 900);
         recipe.labels.push_back({.digits = seed::makeEan13(1234, shownProduct), .widthShare = 0.25});
-        const QString photo = write("IMG_4711.jpg", testbarcodes::barcodePhoto(recipe).jpeg);
+        const QString photo = write("IMG_4711.jpg", seed::barcodePhoto(recipe).jpeg);
         test::FixtureWindow& fw = openWindow();
         fw.doubleClickProduct(fixture::conditionerNoPicture);
         const std::string before = everyStoredPicture();

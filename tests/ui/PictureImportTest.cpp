@@ -1,10 +1,10 @@
 // The picture import from the window: the button and its folder chooser, the preview of what will be written,
 // the run beside a window that stays usable, its cancel, the report, its undo, and files dropped onto the
 // list.
-#include "BarcodePhotos.h"
 #include "FixtureWindow.h"
 #include "WindowTestMain.h"
 #include "import/Plan.h"
+#include "seed/BarcodePhotos.h"
 #include "seed/Ean13.h"
 #include "seed/Fixture.h"
 #include "seed/SamplePictures.h"
@@ -454,11 +454,11 @@ private slots:
     // and is left unticked.
     void photosAreMatchedByTheirBarcodesInThePreview() {
         const auto photoShowing = [](int code, QPointF centre) {
-            testbarcodes::PhotoRecipe recipe;
+            seed::PhotoRecipe recipe;
             recipe.size = QSize(1200, 900);
             recipe.labels.push_back(
                 {.digits = seed::makeEan13(1234, code), .widthShare = 0.3, .centreShare = centre});
-            return testbarcodes::barcodePhoto(recipe).jpeg;
+            return seed::barcodePhoto(recipe).jpeg;
         };
         const QTemporaryDir phoneFolder;
         const QString photos = phoneFolder.path();

@@ -1,5 +1,6 @@
 #include "seed/DemoPhotos.h"
 
+#include "seed/BarcodePhotos.h"
 #include "seed/PhonePhotos.h"
 #include "seed/SamplePictures.h"
 #include "seed/SeedConnection.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int productsRead = 300;
 
 // Products without a picture get most files: these many, each named in one of the ways below.
-constexpr std::size_t readyProducts = 25;
+constexpr std::size_t readyProducts = 29;
 
 std::vector<const DemoProduct*> firstOf(const std::vector<DemoProduct>& products, std::size_t count,
                                         bool (*wanted)(const DemoProduct&), const char* what) {
@@ -57,6 +58,20 @@ std::vector<std::uint8_t> pngFile(const QImage& image) {
     return {png.begin(), png.end()};
 }
 
+// A phone's photo of a label with the product's barcode, a little turned.
+std::vector<std::uint8_t> barcodePhotoOf(const SamplePhoto& photo) {
+    PhotoRecipe recipe;
+    recipe.background = static_cast<std::uint32_t>(photo.look);
+    recipe.size = QSize(1600, 1200);
+    recipe.labels.push_back({.digits = photo.barcode,
+                             .widthShare = 0.3,
+                             .centreShare = QPointF(0.5, 0.55),
+                             .angle = static_cast<double>(photo.look % 40) - 20});
+    recipe.quality = 88;
+    recipe.seed = static_cast<std::uint32_t>(photo.look);
+    return barcodePhoto(recipe).jpeg;
+}
+
 std::vector<std::uint8_t> bytesOf(const SamplePhoto& photo) {
     const QRgb colour = QColor::fromHsv(photo.look * 37 % 360, 170, 210).rgb();
     const QRgb background = QColor::fromHsv(photo.look * 53 % 360, 20, 240).rgb();
@@ -72,6 +87,8 @@ std::vector<std::uint8_t> bytesOf(const SamplePhoto& photo) {
         return heicFile(product);
     case SampleContent::Png:
         return pngFile(product);
+    case SampleContent::BarcodePhoto:
+        return barcodePhotoOf(photo);
     case SampleContent::Text:
         break;
     }
@@ -96,7 +113,7 @@ std::vector<SamplePhoto> demoPhotoFiles(const std::vector<DemoProduct>& products
     std::vector<SamplePhoto> files;
     const auto add = [&files](std::string name, const DemoProduct& product,
                               SampleContent content = SampleContent::Jpeg) {
-        files.push_back({std::move(name), content, product.code});
+        files.push_back({std::move(name), content, product.code, {}});
     };
     std::size_t next = 0;
     const auto take = [&ready, &next] { return ready.at(next++); };
@@ -128,6 +145,16 @@ std::vector<SamplePhoto> demoPhotoFiles(const std::vector<DemoProduct>& products
     add(lowerCase(heic->reference) + ".heic", *heic, SampleContent::Heic);
     const DemoProduct* png = take();
     add(std::to_string(png->code) + ".png", *png, SampleContent::Png);
+    // Named by the camera: only the barcode each shows finds its product.
+    for (int i = 0; i < 3; ++i) {
+        const DemoProduct* shown = take();
+        files.push_back({"IMG_" + std::to_string(4711 + i) + ".jpg", SampleContent::BarcodePhoto, shown->code,
+                         shown->barcode});
+    }
+    // Named by one product's code, showing another's barcode: a picture about to go to the wrong product.
+    const DemoProduct* named = take();
+    files.push_back({std::to_string(named->code) + ".jpg", SampleContent::BarcodePhoto, named->code,
+                     withPicture[1]->barcode});
     // Two files for one product: the first by name keeps it, the other is a duplicate.
     const DemoProduct* twice = take();
     add(twice->barcode + ".jpg", *twice);
@@ -139,8 +166,8 @@ std::vector<SamplePhoto> demoPhotoFiles(const std::vector<DemoProduct>& products
         add(std::to_string(product->code) + ".jpg", *product);
     add(std::to_string(excluded[0]->code) + ".jpg", *excluded[0]);
     add(lowerCase(offLine[0]->reference) + ".jpg", *offLine[0]);
-    files.push_back({"IMG_20200810_111707.jpg", SampleContent::Jpeg, 7});
-    files.push_back({"lista de preços.jpg", SampleContent::Text, 0});
+    files.push_back({"IMG_20200810_111707.jpg", SampleContent::Jpeg, 7, {}});
+    files.push_back({"lista de preços.jpg", SampleContent::Text, 0, {}});
     return files;
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-// Photos of barcodes on labels, made here so that tests and benchmarks know what each shows: the bars are
-// drawn by ZXing's writer onto a photo-like background, turned, put in perspective, blurred and noised as a
-// camera would, and saved as JPEG. Every picture follows from its recipe, seed included.
-namespace quelmora::testbarcodes {
+// Photos of barcodes on labels, for the tests, the benchmarks and the demo, each known to show what it shows:
+// the bars are drawn by ZXing's writer onto a photo-like background, turned, put in perspective, blurred and
+// noised as a camera would, and saved as JPEG. Every picture follows from its recipe, seed included.
+namespace quelmora::seed {
 
 // What a label carries.
 enum class Symbol {
@@ -63,4 +63,4 @@ std::vector<PhotoRecipe> distortionMix(std::uint32_t seed, int count);
 // True when the quadrilateral `place` (corners in order around it) holds `point`.
 bool placeContains(const std::array<QPointF, 4>& place, QPointF point);
 
-} // namespace quelmora::testbarcodes
+} // namespace quelmora::seed

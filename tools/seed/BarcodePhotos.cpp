@@ -1,4 +1,4 @@
-#include "BarcodePhotos.h"
+#include "seed/BarcodePhotos.h"
 
 #include "seed/Ean13.h"
 #include "seed/SamplePictures.h"
@@ -13,7 +13,7 @@
 #include <map>
 #include <utility>
 
-namespace quelmora::testbarcodes {
+namespace quelmora::seed {
 namespace {
 
 // Labels are drawn at this many pixels per module, then scaled into the photo.
@@ -277,4 +277,4 @@ bool placeContains(const std::array<QPointF, 4>& place, QPointF point) {
     return QPolygonF({place[0], place[1], place[2], place[3]}).containsPoint(point, Qt::OddEvenFill);
 }
 
-} // namespace quelmora::testbarcodes
+} // namespace quelmora::seed
