@@ -1,5 +1,5 @@
-// Attaching a 10 MB JPEG through "Buscar Imagem", from the file to the refreshed list's preview, next to the
-// bare client storing the same image text and one scaled decode of the photo.
+// Attaching a 10 MB JPEG (and a phone's 12 MP one) through "Buscar Imagem", from the file to the refreshed
+// list's preview, next to the bare client storing the same image text and one scaled decode of the photo.
 #include "BenchDatabase.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <mysql.h>
 #include <string>
@@ -28,24 +29,32 @@ namespace {
 constexpr const char* database = "quelmora_attach";
 constexpr int product = 1;
 
-// A 6100x4550 photo with fine grain: a little over 10 MB as a JPEG of quality 95.
-const std::vector<std::uint8_t>& photo() {
-    static const std::vector<std::uint8_t> bytes = seed::encodeJpeg(seed::drawPhoto(7, 6100, 4550), 95);
-    return bytes;
+// The photos attached: 6100x4550 (27 MP) with fine grain, a little over 10 MB as a JPEG of quality 95, and a
+// phone's 4000x3000 (12 MP) of the same grain.
+QSize photoSize(std::int64_t megapixels) {
+    return megapixels == 12 ? QSize(4000, 3000) : QSize(6100, 4550);
 }
 
-const QString& photoFile() {
-    static const QString path = [] {
-        const QString file = QDir::temp().filePath(QStringLiteral("quelmora-attach-bench.jpg"));
-        QFile out(file);
-        const auto& bytes = photo();
-        if (!out.open(QIODevice::WriteOnly) ||
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-                static_cast<qint64>(bytes.size()))
-            throw std::runtime_error("cannot write " + file.toStdString());
-        return file;
-    }();
-    return path;
+const std::vector<std::uint8_t>& photo(std::int64_t megapixels) {
+    static std::map<std::int64_t, std::vector<std::uint8_t>> photos;
+    auto [found, made] = photos.try_emplace(megapixels);
+    if (made) {
+        const QSize size = photoSize(megapixels);
+        found->second = seed::encodeJpeg(seed::drawPhoto(7, size.width(), size.height()), 95);
+    }
+    return found->second;
+}
+
+QString photoFile(std::int64_t megapixels) {
+    const QString file =
+        QDir::temp().filePath(QStringLiteral("quelmora-attach-bench-%1mp.jpg").arg(megapixels));
+    QFile out(file);
+    const auto& bytes = photo(megapixels);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()))
+        throw std::runtime_error("cannot write " + file.toStdString());
+    return file;
 }
 
 // One listed product without a picture.
@@ -62,9 +71,14 @@ void removePictures(seed::SeedConnection& admin) {
 
 class ChosenFile final : public app::Dialogs {
 public:
+    explicit ChosenFile(QString file)
+        : m_file(std::move(file)) {}
     void messageBox(const QString& text, const QString&, app::MessageIcon) override { shown << text; }
-    std::optional<QString> openPicture(const QString&) override { return photoFile(); }
+    std::optional<QString> openPicture(const QString&) override { return m_file; }
     QStringList shown;
+
+private:
+    QString m_file;
 };
 
 // Argument 1: the photo's barcodes are searched by the reader program, as in the program; 0: the reader
@@ -73,8 +87,8 @@ void BM_AttachLargePhoto(benchmark::State& state) {
     bench::demoDatabase();
     seed::SeedConnection admin;
     prepareDatabase(admin);
-    photoFile();
-    ChosenFile dialogs;
+    const std::int64_t megapixels = state.range(1);
+    ChosenFile dialogs(photoFile(megapixels));
     app::Application application(dialogs, QStringLiteral("Quelmora"));
     catalog::ConnectionSettings settings;
     settings.database = database;
@@ -102,14 +116,14 @@ void BM_AttachLargePhoto(benchmark::State& state) {
     }
     const std::string stored =
         admin.scalar(std::string("SELECT foto FROM ") + database + ".fotoproduto WHERE codprod=1");
-    if (!dialogs.shown.isEmpty() || stored != images::EncodeBase64(photo()) ||
+    if (!dialogs.shown.isEmpty() || stored != images::EncodeBase64(photo(megapixels)) ||
         window.img2->picture().isEmpty()) {
         const std::string why =
             dialogs.shown.isEmpty() ? "the photo was not stored" : dialogs.shown.constFirst().toStdString();
         state.SkipWithError(why.c_str());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(photo().size()));
-    state.counters["file_MB"] = static_cast<double>(photo().size()) / 1e6;
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(photo(megapixels).size()));
+    state.counters["file_MB"] = static_cast<double>(photo(megapixels).size()) / 1e6;
 }
 
 struct CloseStatement {
@@ -118,7 +132,8 @@ struct CloseStatement {
 
 // The bare client's insert of `text` as the picture of the product, and one scaled decode of the photo.
 // Returns the client's error, empty on success.
-std::string insertAndDecode(MYSQL* db, const std::string& text, int scale) {
+std::string insertAndDecode(MYSQL* db, const std::string& text, const std::vector<std::uint8_t>& file,
+                            int scale) {
     const std::string insert = std::string("INSERT INTO ") + database +
                                ".fotoproduto (codprod, foto) VALUES (" + std::to_string(product) + ", ?)";
     std::unique_ptr<MYSQL_STMT, CloseStatement> statement(mysql_stmt_init(db));
@@ -134,7 +149,7 @@ std::string insertAndDecode(MYSQL* db, const std::string& text, int scale) {
                                           std::min(piece, text.size() - offset));
     if (!sent || mysql_stmt_execute(statement.get()) != 0)
         return mysql_stmt_error(statement.get());
-    benchmark::DoNotOptimize(images::decodeJpeg(photo(), scale).constBits());
+    benchmark::DoNotOptimize(images::decodeJpeg(file, scale).constBits());
     return {};
 }
 
@@ -142,31 +157,38 @@ void BM_AttachLargePhoto_Bare(benchmark::State& state) {
     bench::demoDatabase();
     seed::SeedConnection admin;
     prepareDatabase(admin);
-    const std::string text = images::EncodeBase64(photo());
-    const int scale = images::coveringScale(QSize(6100, 4550), QSize(391, 417));
+    const std::int64_t megapixels = state.range(0);
+    const std::vector<std::uint8_t>& file = photo(megapixels);
+    const std::string text = images::EncodeBase64(file);
+    const int scale = images::coveringScale(photoSize(megapixels), QSize(391, 417));
     // A first round outside the timing, as for the tool.
     removePictures(admin);
-    std::string error = insertAndDecode(admin.handle(), text, scale);
+    std::string error = insertAndDecode(admin.handle(), text, file, scale);
     for (auto _ : state) {
         state.PauseTiming();
         removePictures(admin);
         state.ResumeTiming();
-        if (!error.empty() || !(error = insertAndDecode(admin.handle(), text, scale)).empty()) {
+        if (!error.empty() || !(error = insertAndDecode(admin.handle(), text, file, scale)).empty()) {
             state.SkipWithError(error.c_str());
             break;
         }
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(photo().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
 }
 
 } // namespace
 
 // The server's time to store 13 MB varies from one insert to the next, so each figure is the mean of several.
 BENCHMARK(BM_AttachLargePhoto)
-    ->ArgName("barcode_search")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"barcode_search", "megapixels"})
+    ->ArgsProduct({{0, 1}, {27, 12}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(4);
-BENCHMARK(BM_AttachLargePhoto_Bare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_AttachLargePhoto_Bare)
+    ->ArgName("megapixels")
+    ->Arg(27)
+    ->Arg(12)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4);
