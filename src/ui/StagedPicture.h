@@ -17,6 +17,11 @@ class ImageControl;
 // owns one and hands it to what shows pictures; only the last such picture is kept.
 class StagedPicture {
 public:
+    // Decodes `picture` for a display of `display` pixels now, while other work waits anyway: the next show
+    // of a text holding exactly its bytes takes that decode instead of making the same again.
+    void prepare(images::Picture picture, QSize display);
+    // The prepared picture will not be shown after all.
+    void forgetPrepared();
     // Shows the staging text in `target` as LoadPictureFromBase64 does, and keeps the picture with the text.
     // On failure nothing is kept, and the error goes on to the caller.
     void show(std::shared_ptr<const std::string> text, ImageControl& target);
@@ -27,6 +32,7 @@ public:
 private:
     std::shared_ptr<const std::string> m_text;
     images::Picture m_picture;
+    images::Picture m_prepared;
 };
 
 } // namespace quelmora::ui

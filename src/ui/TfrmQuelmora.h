@@ -151,6 +151,9 @@ private:
     bool agreesToReplaceCurrentPicture();
     // Whether the picture whose barcodes are being searched may be stored on the list's current product.
     bool agreesToBarcodesShown(AttachBarcodeCheck& barcodes);
+    // Stores the picture on the list's current product, unless it shows another product's barcode and the
+    // user does not agree.
+    void storeUnlessBarcodesObject(images::Picture picture, AttachBarcodeCheck& barcodes);
     QString productLabel(int codprod);
     void keepForUndo(PictureChange change);
     // After a change of the product's picture: the list is read again and returns to the product, the details

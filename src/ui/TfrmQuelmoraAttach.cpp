@@ -118,8 +118,7 @@ void TfrmQuelmora::pastePicture() {
     if (!picture)
         return;
     AttachBarcodeCheck barcodes(m_barcodeSearch, picture->fileBytes());
-    if (agreesToBarcodesShown(barcodes))
-        storeAttachedPicture(std::move(*picture));
+    storeUnlessBarcodesObject(std::move(*picture), barcodes);
 }
 
 // A picture dropped or pasted replaces the stored one only once the user agrees; true when the list's current

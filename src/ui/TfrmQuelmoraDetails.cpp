@@ -64,8 +64,19 @@ void TfrmQuelmora::btnBuscarImagemClick() {
 void TfrmQuelmora::attachPictureFile(const std::filesystem::path& arquivo) {
     AttachBarcodeCheck barcodes(m_barcodeSearch, images::readFileBytes(arquivo));
     std::optional<images::Picture> picture = pictureToAttachFromFile(arquivo, attachConditions());
-    if (picture && agreesToBarcodesShown(barcodes))
-        storeAttachedPicture(std::move(*picture));
+    if (!picture)
+        return;
+    storeUnlessBarcodesObject(std::move(*picture), barcodes);
+}
+
+void TfrmQuelmora::storeUnlessBarcodesObject(images::Picture picture, AttachBarcodeCheck& barcodes) {
+    // Decoded for the details picture while the barcode search goes on.
+    m_stagedPicture.prepare(picture, img2->size());
+    if (!agreesToBarcodesShown(barcodes)) {
+        m_stagedPicture.forgetPrepared();
+        return;
+    }
+    storeAttachedPicture(std::move(picture));
 }
 
 bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace quelmora;
 
@@ -173,6 +174,32 @@ TEST(ImageControl, ReusesTheStagingPictureOnlyForTheSameTextAtTheSameScale) {
     later.resize(100, 70);
     ui::LoadPictureFromBase64(*staging, later, &staged);
     EXPECT_FALSE(later.picture().jpeg()->bytes().data() == preview.picture().jpeg()->bytes().data());
+}
+
+// A picture decoded ahead of its show is taken only by a text holding exactly its bytes; another text is
+// decoded as always, and the prepared picture is then gone.
+TEST(ImageControl, AShowTakesThePreparedDecodeOnlyForItsOwnBytes) {
+    const std::vector<std::uint8_t> jpeg = seed::encodeJpeg(seed::drawPhoto(6, 800, 600), 85);
+    const images::Picture picture = images::pictureFromBase64(images::EncodeBase64(jpeg), QSize(1, 1));
+    ui::ImageControl details;
+    details.resize(100, 70);
+    const auto takesPrepared = [&](const std::string& text) {
+        ui::StagedPicture staged;
+        staged.prepare(picture, details.size());
+        staged.show(std::make_shared<const std::string>(text), details);
+        return details.picture().jpeg()->bytes().data() == picture.jpeg()->bytes().data();
+    };
+    EXPECT_TRUE(takesPrepared(images::EncodeBase64(jpeg)));
+    std::vector<std::uint8_t> other = jpeg;
+    other[other.size() - 3] ^= 1; // same length, one byte of the scan data changed
+    EXPECT_FALSE(takesPrepared(images::EncodeBase64(other)));
+    EXPECT_EQ(details.picture().fileBytes(), other);
+
+    ui::StagedPicture staged;
+    staged.prepare(picture, details.size());
+    staged.forgetPrepared();
+    staged.show(std::make_shared<const std::string>(images::EncodeBase64(jpeg)), details);
+    EXPECT_FALSE(details.picture().jpeg()->bytes().data() == picture.jpeg()->bytes().data());
 }
 
 } // namespace
