@@ -249,7 +249,7 @@ void ImportDialog::startScan(Scan scan) {
     stageText->setText(QStringLiteral("Lendo os arquivos..."));
     progressBar->setRange(0, 0);
     m_worker.start([this, scan = std::move(scan), settings = m_settings,
-                    search = m_barcodeSearch](std::stop_token stop) {
+                    search = m_barcodeSearch](const std::stop_token& stop) {
         import::ScanOptions options;
         options.cancel = stop;
         options.progress = progressShownBy(&ImportDialog::showScanProgress);

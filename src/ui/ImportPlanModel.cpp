@@ -34,7 +34,7 @@ QVariant codeOf(const import::Plan& plan, const import::PlanRow& row) {
 
 // The status; a conflict names the product whose barcode the picture shows, beside the one its name found.
 QString statusText(const import::PlanRow& row) {
-    const QString status = importText(import::reportText(row.status));
+    QString status = importText(import::reportText(row.status));
     if (row.status != import::RowStatus::Conflict)
         return status;
     return QStringLiteral("%1: a foto mostra o produto %2").arg(status).arg(row.match.photoShows->code);
