@@ -2,7 +2,7 @@
 
 #include "images/ImageError.h"
 #include "images/JpegDecoder.h"
-#include "images/JpegErrorExit.h"
+#include "images/JpegDecompression.h"
 #include "images/PictureLimits.h"
 
 #include <algorithm>
@@ -14,19 +14,7 @@ namespace {
 
 using images::ImageError;
 
-struct Decompression {
-    jpeg_decompress_struct info{};
-    images::JpegErrorExit errors{};
-
-    Decompression() { info.err = errors.install(); }
-    ~Decompression() { jpeg_destroy_decompress(&info); }
-    Decompression(const Decompression&) = delete;
-    Decompression& operator=(const Decompression&) = delete;
-};
-
-ImageError jpegError(int code) {
-    return ImageError("JPEG error #" + std::to_string(code));
-}
+using images::jpegError;
 
 bool isCmyk(J_COLOR_SPACE space) {
     return space == JCS_CMYK || space == JCS_YCCK;
@@ -35,7 +23,7 @@ bool isCmyk(J_COLOR_SPACE space) {
 // The functions below run libjpeg with the error exit armed and keep only trivial locals; the caller turns a
 // false result into an exception.
 
-bool readHeader(Decompression& d, std::span<const std::uint8_t> bytes, int scale) noexcept {
+bool readHeader(images::JpegDecompression& d, std::span<const std::uint8_t> bytes, int scale) noexcept {
     if (setjmp(d.errors.jump) != 0)
         return false;
     jpeg_create_decompress(&d.info);
@@ -53,7 +41,7 @@ bool readHeader(Decompression& d, std::span<const std::uint8_t> bytes, int scale
 
 // Starts decompression and narrows it to the columns of `columns`, which libjpeg widens to whole blocks:
 // `firstColumn` and `width` come back as the columns each row will hold.
-bool startColumns(Decompression& d, JDIMENSION& firstColumn, JDIMENSION& width) noexcept {
+bool startColumns(images::JpegDecompression& d, JDIMENSION& firstColumn, JDIMENSION& width) noexcept {
     if (setjmp(d.errors.jump) != 0)
         return false;
     jpeg_start_decompress(&d.info);
@@ -65,7 +53,7 @@ bool startColumns(Decompression& d, JDIMENSION& firstColumn, JDIMENSION& width) 
 // Skips to row `top`, then decodes `height` rows of `rowWidth` pixels into `row`, one at a time, and hands
 // each to `keep`, which copies the part it needs.
 template <typename Keep>
-bool decodeRows(Decompression& d, int top, int height, std::uint8_t* row, Keep&& keep) noexcept {
+bool decodeRows(images::JpegDecompression& d, int top, int height, std::uint8_t* row, Keep&& keep) noexcept {
     if (setjmp(d.errors.jump) != 0)
         return false;
     if (top > 0)
@@ -83,7 +71,7 @@ bool decodeRows(Decompression& d, int top, int height, std::uint8_t* row, Keep&&
 } // namespace
 
 QImage decodeJpegLuminance(std::span<const std::uint8_t> jpeg, int scale, QRect region) {
-    Decompression d;
+    images::JpegDecompression d;
     if (!readHeader(d, jpeg, scale))
         throw jpegError(d.errors.manager.msg_code);
     if (std::int64_t{d.info.image_width} * d.info.image_height >

@@ -1,7 +1,7 @@
 #include "images/JpegDecoder.h"
 
 #include "images/ImageError.h"
-#include "images/JpegErrorExit.h"
+#include "images/JpegDecompression.h"
 #include "images/PictureLimits.h"
 
 #include <algorithm>
@@ -12,20 +12,9 @@ namespace quelmora::images {
 namespace {
 
 // One decompression; its destructor releases libjpeg's memory whichever step failed.
-struct Decompression {
-    jpeg_decompress_struct info{};
-    JpegErrorExit errors{};
 
-    Decompression() { info.err = errors.install(); }
-    ~Decompression() { jpeg_destroy_decompress(&info); }
-    Decompression(const Decompression&) = delete;
-    Decompression& operator=(const Decompression&) = delete;
-};
-
-ImageError jpegError(int code) {
-    return ImageError("JPEG error #" + std::to_string(code));
-}
-ImageError jpegError(const Decompression& d) {
+// The error libjpeg raised in `d`.
+ImageError errorOf(const JpegDecompression& d) {
     return jpegError(d.errors.manager.msg_code);
 }
 
@@ -36,7 +25,7 @@ bool isCmyk(J_COLOR_SPACE space) {
 // The functions below run libjpeg with the error exit armed; the callers turn a false result into an
 // exception.
 
-bool readHeader(Decompression& d, std::span<const std::uint8_t> bytes) noexcept {
+bool readHeader(JpegDecompression& d, std::span<const std::uint8_t> bytes) noexcept {
     if (setjmp(d.errors.jump) != 0)
         return false;
     jpeg_create_decompress(&d.info);
@@ -47,7 +36,7 @@ bool readHeader(Decompression& d, std::span<const std::uint8_t> bytes) noexcept 
     return true;
 }
 
-bool chooseOutput(Decompression& d, int scale) noexcept {
+bool chooseOutput(JpegDecompression& d, int scale) noexcept {
     if (setjmp(d.errors.jump) != 0)
         return false;
     d.info.scale_num = static_cast<unsigned>(scale);
@@ -58,7 +47,7 @@ bool chooseOutput(Decompression& d, int scale) noexcept {
     return true;
 }
 
-bool decodeRows(Decompression& d, std::uint8_t* bits, qsizetype bytesPerLine) noexcept {
+bool decodeRows(JpegDecompression& d, std::uint8_t* bits, qsizetype bytesPerLine) noexcept {
     if (setjmp(d.errors.jump) != 0)
         return false;
     jpeg_start_decompress(&d.info);
@@ -93,22 +82,22 @@ void convertCmykToRgb(QImage& image, bool adobeInverted) {
 } // namespace
 
 QSize readJpegSize(std::span<const std::uint8_t> bytes) {
-    Decompression d;
+    JpegDecompression d;
     if (!readHeader(d, bytes))
-        throw jpegError(d);
+        throw errorOf(d);
     return {static_cast<int>(d.info.image_width), static_cast<int>(d.info.image_height)};
 }
 
 QImage decodeJpeg(std::span<const std::uint8_t> bytes, int scale) {
-    Decompression d;
+    JpegDecompression d;
     if (!readHeader(d, bytes))
-        throw jpegError(d);
+        throw errorOf(d);
     // Decoding works through every block the header claims, and a progressive picture keeps them all.
     if (std::int64_t{d.info.image_width} * d.info.image_height >
         maxJpegPixelsPerByte * static_cast<std::int64_t>(bytes.size()))
         throw jpegError(JERR_INPUT_EOF);
     if (!chooseOutput(d, scale))
-        throw jpegError(d);
+        throw errorOf(d);
     const auto width = static_cast<std::int64_t>(d.info.output_width);
     const auto height = static_cast<std::int64_t>(d.info.output_height);
     if (width * height > maxShownPixels)
@@ -117,7 +106,7 @@ QImage decodeJpeg(std::span<const std::uint8_t> bytes, int scale) {
     if (image.isNull())
         throw jpegError(JERR_OUT_OF_MEMORY);
     if (!decodeRows(d, image.bits(), image.bytesPerLine()))
-        throw jpegError(d);
+        throw errorOf(d);
     if (d.info.out_color_space == JCS_CMYK)
         convertCmykToRgb(image, d.info.saw_Adobe_marker);
     return image;
@@ -130,6 +119,10 @@ int coveringScale(QSize image, QSize display) {
             scaled(image.height(), scale) >= display.height())
             return scale;
     return fullScale;
+}
+
+ImageError jpegError(int code) {
+    return ImageError("JPEG error #" + std::to_string(code));
 }
 
 } // namespace quelmora::images

@@ -1,6 +1,7 @@
 #include "images/JpegEncoder.h"
 
 #include "images/ImageError.h"
+#include "images/JpegDecompression.h"
 #include "images/JpegErrorExit.h"
 
 #include <cstdlib>
@@ -57,7 +58,7 @@ std::vector<std::uint8_t> compressRows(int width, int height, int components, J_
                                        const RowSource& rowAt) {
     Compression c;
     if (!compress(c, width, height, components, space, configure, rowAt))
-        throw ImageError("JPEG error #" + std::to_string(c.errors.manager.msg_code));
+        throw jpegError(c.errors.manager.msg_code);
     return {c.output, c.output + c.outputSize};
 }
 
