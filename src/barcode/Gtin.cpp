@@ -1,28 +1,13 @@
 #include "barcode/Gtin.h"
 
+#include "config/PlainText.h"
+
 #include <algorithm>
 
 namespace quelmora::barcode {
-namespace {
 
-bool isAllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-} // namespace
+using config::isAllDigits;
+using config::trimmed;
 
 bool hasValidCheckDigit(std::string_view digits) {
     if (digits.size() < 2 || !isAllDigits(digits))

@@ -1,5 +1,7 @@
 #include "catalog/ProductStatements.h"
 
+#include "config/PlainText.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -91,7 +93,7 @@ Statement productsWithBarcodes(const std::vector<std::string>& numbers) {
     std::string list;
     for (const std::string& number : numbers) {
         // Digits only, so that nothing but a number reaches the statement.
-        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        if (!config::isAllDigits(number))
             throw std::invalid_argument("a barcode number is digits only");
         list += (list.empty() ? "'" : ",'") + number + "'";
     }

@@ -1,11 +1,14 @@
 #include "import/CopySuffix.h"
 
+#include "config/PlainText.h"
 #include "import/TextFold.h"
 
 #include <array>
 
 namespace quelmora::import {
 namespace {
+
+using config::trimmed;
 
 // Copy words in upper case, as foldedForComparison gives them.
 constexpr std::array<std::string_view, 3> copyWords{" - COPIA", " - C\xC3\x93PIA", " COPY"};

@@ -1,6 +1,7 @@
 #include "import/Matcher.h"
 
 #include "barcode/Gtin.h"
+#include "config/PlainText.h"
 #include "import/CopySuffix.h"
 #include "import/TextFold.h"
 
@@ -10,6 +11,9 @@
 
 namespace quelmora::import {
 namespace {
+
+using config::isAllDigits;
+using config::trimmed;
 
 // The name without its last extension.
 std::string_view stemOf(std::string_view fileName) {

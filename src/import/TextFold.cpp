@@ -3,23 +3,8 @@
 #include <algorithm>
 
 namespace quelmora::import {
-namespace {
 
 using namespace std::string_view_literals;
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string foldedForComparison(std::string_view text) {
     // The base letters of U+00C0..U+00FF in upper case ('\0' keeps a letter or sign that has none, such as
@@ -53,11 +38,6 @@ std::string foldedForComparison(std::string_view text) {
         }
     }
     return folded;
-}
-
-bool isAllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace quelmora::import
