@@ -28,7 +28,19 @@ std::filesystem::path writtenOnce(const std::string& name, const std::vector<std
     return path;
 }
 
-void attachConverted(benchmark::State& state, const std::filesystem::path& file) {
+const std::filesystem::path& png12MP() {
+    static const auto file =
+        writtenOnce("quelmora-convert-bench.png", quelmora::testfiles::writtenByQt(photo(), "png"));
+    return file;
+}
+
+const std::filesystem::path& heic12MP() {
+    static const auto file = writtenOnce("quelmora-convert-bench.heic", quelmora::seed::heicFile(photo()));
+    return file;
+}
+
+void BM_AttachConverted(benchmark::State& state, const std::filesystem::path& (*photoFile)()) {
+    const std::filesystem::path& file = photoFile();
     for (auto _ : state) {
         const std::string text =
             quelmora::images::Base64FromGraphic(quelmora::images::loadPictureForStoring(file));
@@ -38,18 +50,7 @@ void attachConverted(benchmark::State& state, const std::filesystem::path& file)
                             static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }
 
-void BM_AttachConverted12MP_Png(benchmark::State& state) {
-    static const auto file =
-        writtenOnce("quelmora-convert-bench.png", quelmora::testfiles::writtenByQt(photo(), "png"));
-    attachConverted(state, file);
-}
-
-void BM_AttachConverted12MP_Heic(benchmark::State& state) {
-    static const auto file = writtenOnce("quelmora-convert-bench.heic", quelmora::seed::heicFile(photo()));
-    attachConverted(state, file);
-}
-
 } // namespace
 
-BENCHMARK(BM_AttachConverted12MP_Png)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AttachConverted12MP_Heic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AttachConverted, png_12MP, &png12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AttachConverted, heic_12MP, &heic12MP)->Unit(benchmark::kMillisecond);
