@@ -114,6 +114,10 @@ std::string Connection::escape(std::string_view text) {
     return escaped;
 }
 
+unsigned long Connection::serverThreadId() const noexcept {
+    return m_handle ? mysql_thread_id(m_handle.get()) : 0;
+}
+
 std::uint64_t Connection::packetLimit() {
     if (!m_packetLimit) {
         const auto result = runStatement(*this, "SELECT @@max_allowed_packet");

@@ -21,6 +21,8 @@ struct ConnectionSettings {
     std::chrono::seconds connectTimeout{15};
     // The MySQL option file group that supplies the password (and, for a local server, the socket).
     std::string optionGroup = "quelmora";
+
+    bool operator==(const ConnectionSettings&) const = default;
 };
 
 // The catalogue connection. It connects implicitly on the first opening of a query, stays open until it is
@@ -56,6 +58,9 @@ public:
 
     // `text` escaped for a quoted string literal of this connection's statements (connects when needed).
     std::string escape(std::string_view text);
+
+    // The server's id for this connection (what KILL names), 0 when closed.
+    unsigned long serverThreadId() const noexcept;
 
     // The largest packet the server takes on this connection (its max_allowed_packet, which a session
     // cannot change), asked of the server once per connection.

@@ -74,14 +74,19 @@ void Query::setStatement(Statement statement) {
 void Query::open() {
     if (isOpen())
         return;
-    readResult();
+    open(runStatement(m_connection, m_statement.text()));
+}
+
+void Query::open(std::optional<Result> fetched) {
+    if (isOpen())
+        return;
+    readResult(std::move(fetched));
     m_state = QueryState::Browse;
     m_current = m_rows.rowCount() > 0 ? 0 : -1;
     notify(DataChange::Opened);
 }
 
-void Query::readResult() {
-    auto result = runStatement(m_connection, m_statement.text());
+void Query::readResult(std::optional<Result> result) {
     if (!result)
         raise("The statement returned no rows");
     m_columns = std::move(result->columns);
@@ -153,7 +158,7 @@ void Query::refresh() {
     const std::vector<Column> previousColumns = m_columns;
     RowSet previousRows = std::move(m_rows);
     try {
-        readResult();
+        readResult(runStatement(m_connection, m_statement.text()));
     } catch (...) {
         m_columns = previousColumns;
         m_rows = std::move(previousRows);

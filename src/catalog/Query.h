@@ -2,10 +2,12 @@
 
 #include "catalog/Column.h"
 #include "catalog/Field.h"
+#include "catalog/Result.h"
 #include "catalog/RowSet.h"
 #include "catalog/Statement.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,9 @@ public:
     // current, then notifies the data sources. A failure before the notification leaves the query closed; an
     // error raised by an observer leaves through open() with the query open. Does nothing when open.
     void open();
+    // Opens as open() does, on the result of its statement fetched by another connection to the same
+    // catalogue (nullopt when the statement gave no result set).
+    void open(std::optional<Result> fetched);
     // Closes the query, discarding a pending edit or insert. Does nothing when closed.
     void close();
     // Runs the statement again and returns to the row that was current, found by the table's key, or to the
@@ -90,7 +95,7 @@ private:
 
     [[noreturn]] void raise(const std::string& message) const;
     void requireOpen() const;
-    void readResult();
+    void readResult(std::optional<Result> fetched);
     void bindFields();
     int rowWithKey(const RowValues& keyRow) const;
     void finishPendingChange();

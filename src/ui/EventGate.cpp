@@ -13,11 +13,12 @@ void EventGate::run(const std::function<void()>& handler) {
         ~Done() {
             gate.m_running = false;
             gate.m_deferred = nullptr;
+            gate.m_deferredDelivery = nullptr;
         }
     } done{*this};
     handler();
-    while (m_deferred)
-        std::exchange(m_deferred, nullptr)();
+    while (m_deferred || m_deferredDelivery)
+        std::exchange(m_deferred ? m_deferred : m_deferredDelivery, nullptr)();
 }
 
 void EventGate::runOrDefer(std::function<void()> search) {
@@ -25,6 +26,13 @@ void EventGate::runOrDefer(std::function<void()> search) {
         m_deferred = std::move(search);
     else
         run(search);
+}
+
+void EventGate::deliverOrDefer(std::function<void()> delivery) {
+    if (m_running)
+        m_deferredDelivery = std::move(delivery);
+    else
+        run(delivery);
 }
 
 } // namespace quelmora::ui

@@ -28,6 +28,8 @@ public:
     // The kept picture, when decoding `text` for `display` would give it: the same text, compared whole, and
     // the same bytes decoded at the same DCT scale. Null otherwise.
     const images::Picture* pictureFor(std::string_view text, QSize display) const;
+    // The text of the kept picture; null when none is kept.
+    std::shared_ptr<const std::string> text() const { return m_text; }
 
 private:
     std::shared_ptr<const std::string> m_text;

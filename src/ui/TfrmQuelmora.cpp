@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <algorithm>
 
@@ -41,7 +42,8 @@ images::Picture definitionPicture(const QString& resource) {
 } // namespace
 
 TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings,
-                           config::ServerFilePlaces serverFilePlaces, barcode::BarcodeSearch barcodeSearch)
+                           config::ServerFilePlaces serverFilePlaces, barcode::BarcodeSearch barcodeSearch,
+                           std::chrono::milliseconds patience)
     : QWidget(nullptr, fixedFrameWithMaximise)
     , UniConnection1(std::move(connectionSettings))
     , qryLista(UniConnection1, "qryLista", catalog::productListFields())
@@ -49,7 +51,10 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , qryImagePro(UniConnection1, "qryImagePro")
     , m_app(application)
     , m_serverFilePlaces(std::move(serverFilePlaces))
-    , m_barcodeSearch(std::move(barcodeSearch)) {
+    , m_barcodeSearch(std::move(barcodeSearch))
+    , m_patience(patience)
+    , m_searches(*this, catalog::ConnectionWorker::Overtaken::IsStopped, [this] { showLateSearch(); })
+    , m_previews(*this, catalog::ConnectionWorker::Overtaken::RunsOn, [this] { showLatePreview(); }) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
@@ -73,6 +78,8 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
 }
 
 TfrmQuelmora::~TfrmQuelmora() {
+    m_searches.stop();
+    m_previews.stop();
     qryImagePro.close();
     qryLista.close();
     handle([this] { UniConnection1.disconnect(); });
@@ -107,7 +114,12 @@ void TfrmQuelmora::setUpGrid() {
 }
 
 void TfrmQuelmora::bindEvents() {
-    UniConnection1.setBeforeDisconnect([this] { UniConnection1BeforeDisconnect(); });
+    UniConnection1.setBeforeDisconnect([this] {
+        // The search's and the preview's connections close with the window's: they may be as stale.
+        m_searches.renewConnection();
+        m_previews.renewConnection();
+        UniConnection1BeforeDisconnect();
+    });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { searchWhenFree([this] { Edit1Change(); }); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { searchWhenFree([this] { CheckBox1Click(); }); });
@@ -123,6 +135,7 @@ void TfrmQuelmora::bindEvents() {
 
 void TfrmQuelmora::handle(const std::function<void()>& handler) {
     m_events.run([&] {
+        startAnswering();
         m_app.guarded(handler);
         // Whatever the handler showed in the details picture is described under it.
         m_app.guarded([this] { m_pictureFacts->follow(); });
@@ -130,7 +143,18 @@ void TfrmQuelmora::handle(const std::function<void()>& handler) {
 }
 
 void TfrmQuelmora::searchWhenFree(const std::function<void()>& search) {
-    m_events.runOrDefer([this, search] { m_app.guarded(search); });
+    m_events.runOrDefer([this, search] {
+        startAnswering();
+        m_app.guarded(search);
+    });
+}
+
+void TfrmQuelmora::startAnswering() {
+    m_answerBy = std::chrono::steady_clock::now() + m_patience;
+}
+
+bool TfrmQuelmora::hasWorkUnderWay() const {
+    return m_searches.isUnderWay() || m_previews.isUnderWay();
 }
 
 void TfrmQuelmora::FormCreate() {
@@ -140,20 +164,39 @@ void TfrmQuelmora::FormCreate() {
     showPicturesCount();
 }
 
+// The search runs on the search's own connection, while the list shows the rows it had until the answer
+// comes. A newer search stops one still running: the newest text always wins.
 void TfrmQuelmora::Edit1Change() {
-    // The grid shows the outcome of the search, without the closed list in between.
-    const DataSourceModel::Batch gridChange(*m_gridModel);
     const bool semImagem = CheckBox1->isChecked();
-    qryLista.close();
-    qryLista.clearStatement();
     try {
         // Escaping keeps the text inside its quoted pattern; a percent sign or an underscore stays a
         // wildcard. It needs the connection, so a server that cannot be reached fails here as it would in the
         // opening.
         const std::string texto = UniConnection1.escape(Edit1->text().toStdString());
-        qryLista.setStatement(catalog::productSearch(texto, semImagem ? catalog::PictureFilter::WithoutPicture
-                                                                      : catalog::PictureFilter::Any));
-        qryLista.open();
+        m_searchAsked = catalog::productSearch(texto, semImagem ? catalog::PictureFilter::WithoutPicture
+                                                                : catalog::PictureFilter::Any);
+    } catch (const std::exception& erro) {
+        const DataSourceModel::Batch gridChange(*m_gridModel);
+        qryLista.close();
+        qryLista.clearStatement();
+        noteConnectionFailure(erro);
+        return;
+    }
+    m_searches.ask(UniConnection1.settings(), [statement = m_searchAsked](catalog::Connection& connection) {
+        return catalog::runStatement(connection, statement.text());
+    });
+    if (auto outcome = m_searches.waitUntil(m_answerBy))
+        showSearch(*outcome);
+}
+
+void TfrmQuelmora::showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome) {
+    // The grid shows the outcome of the search, without the closed list in between.
+    const DataSourceModel::Batch gridChange(*m_gridModel);
+    const QScopedValueRollback showingSearch(m_showingSearch, true);
+    qryLista.close();
+    qryLista.setStatement(m_searchAsked);
+    try {
+        qryLista.open(takeOnWindowConnection(outcome));
     } catch (const std::exception& erro) {
         // The search shows no box for a failure: the list stays closed, or open with its rows when the
         // data-change handler failed, until the next change of the text or the filter. A server that cannot
@@ -163,6 +206,14 @@ void TfrmQuelmora::Edit1Change() {
     }
     if (qryLista.isOpen())
         m_connectionNotice->clearFailure();
+}
+
+void TfrmQuelmora::showLateSearch() {
+    m_events.deliverOrDefer([this] {
+        startAnswering();
+        if (auto outcome = m_searches.takeFinished())
+            m_app.guarded([&] { showSearch(*outcome); });
+    });
 }
 
 // An error that left the connection closed means the server cannot be reached: the listing page says so.

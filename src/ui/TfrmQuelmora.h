@@ -3,19 +3,23 @@
 #include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "catalog/DataSource.h"
+#include "catalog/DatabaseError.h"
 #include "catalog/PictureQueue.h"
 #include "catalog/Query.h"
 #include "config/ServerFile.h"
 #include "import/Scan.h"
 #include "ui/EventGate.h"
+#include "ui/NewestWork.h"
 #include "ui/PictureChange.h"
 #include "ui/PictureToAttach.h"
+#include "ui/PreviewPicture.h"
 #include "ui/StagedPicture.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -52,10 +56,15 @@ public:
     // definition's, and sys.txt is looked for beside the program and then at the fixed path, unless a test or
     // a benchmark points the window elsewhere.
     // Pictures are searched for barcodes through `barcodeSearch`'s reader program, beside the program unless
-    // said otherwise.
+    // said otherwise. The product search and the listing preview run on connections of their own on other
+    // threads; an event waits for them up to `patience`, so that quick answers show at once, and then goes
+    // on: a later answer shows when it comes.
     explicit TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings = {},
                           config::ServerFilePlaces serverFilePlaces = programServerFilePlaces(),
-                          barcode::BarcodeSearch barcodeSearch = {});
+                          barcode::BarcodeSearch barcodeSearch = {},
+                          std::chrono::milliseconds patience = defaultPatience);
+    // Within a frame, with the painting that follows.
+    static constexpr std::chrono::milliseconds defaultPatience{10};
     // Closes the queries, then the connection: its close reads sys.txt once more, and an error there is
     // reported before the window goes.
     ~TfrmQuelmora() override;
@@ -124,6 +133,9 @@ public:
     // sys.txt beside the program, then at the fixed path.
     static config::ServerFilePlaces programServerFilePlaces();
 
+    // Whether a search or a listing preview asked for is still to be shown.
+    bool hasWorkUnderWay() const;
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -160,12 +172,29 @@ private:
     // page shows the picture as stored when it is the product's, and the count follows.
     void showChangedPicture(int codprod);
     void listFrom(const std::string& texto, const catalog::ListPosition& start);
+    // The search's and the preview's answers: shown now, when they came within the event's patience, or when
+    // they come.
+    void showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome);
+    void showLateSearch();
+    void showPreview(WorkOutcome<PreviewPicture>& outcome);
+    void showLatePreview();
+    // The outcome's value. An error the worker's connection met is raised as the window's connection would
+    // raise it: one that means the server is lost closes that connection too.
+    template <typename Value> Value takeOnWindowConnection(WorkOutcome<Value>& outcome) {
+        try {
+            return outcome.take();
+        } catch (const catalog::DatabaseError& error) {
+            UniConnection1.raiseError(error.code(), error.what());
+        }
+    }
     void showPicturesCount();
     void bindEvents();
     // Runs an event's handler through the error report, unless another handler is under way.
     void handle(const std::function<void()>& handler);
     // Runs a search's handler through the error report, now or once the handler under way is done.
     void searchWhenFree(const std::function<void()>& search);
+    // Starts the patience of an event that may wait for the search or the preview.
+    void startAnswering();
     void setUpGrid();
     void fixSizeUnlessMaximised();
     void centreOnDesktop();
@@ -187,6 +216,16 @@ private:
     std::vector<std::uint8_t> m_menuPictureBytes;
     std::optional<PictureChange> m_lastPictureChange;
     std::unique_ptr<PictureFactsLine> m_pictureFacts;
+    const std::chrono::milliseconds m_patience;
+    std::chrono::steady_clock::time_point m_answerBy;
+    // The statement of the newest search asked for.
+    catalog::Statement m_searchAsked;
+    // Whether a search is being shown: the preview's errors are then the search's, and are not reported.
+    bool m_showingSearch = false;
+    bool m_previewReportsErrors = false;
+    // Last, so that they stop first: nothing they hand back reaches a window being taken apart.
+    NewestWork<std::optional<catalog::Result>> m_searches;
+    NewestWork<PreviewPicture> m_previews;
 };
 
 } // namespace quelmora::ui

@@ -1,24 +1,52 @@
+#include "app/Application.h"
 #include "catalog/ProductStatements.h"
 #include "ui/ImageControl.h"
 #include "ui/TfrmQuelmora.h"
 
 namespace quelmora::ui {
 
-// The listing preview: the picture of the list's current product beside the list. It runs inside the list's
-// operation that changed it and catches nothing: what fails leaves through that operation, and Image1 then
-// keeps the picture it had.
+// The listing preview: the picture of the list's current product beside the list. The picture is read and
+// decoded on the preview's own connection and thread. An answer within the event's patience shows at once,
+// inside the list's operation that changed it, and what fails then leaves through that operation, Image1
+// keeping the picture it had. A later answer shows when it comes, if the row is still the current one: until
+// then Image1 shows nothing, never the picture of a product the list has left.
 void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {
-    catalog::Query qryImage(UniConnection1, "qryImage");
-    qryImage.close();
-    qryImage.clearStatement();
     // The code is the integer of the current row, written by the server as digits: nothing else can reach
     // the statement. With no current row it is empty and the server refuses the statement.
-    qryImage.setStatement(catalog::productPictureRows(qryLista.fieldByName("codprod").text()));
-    qryImage.open();
-    if (qryImage.recordCount() <= 0)
-        Image1->clear();
+    catalog::Statement pictureRows = catalog::productPictureRows(qryLista.fieldByName("codprod").text());
+    m_previewReportsErrors = !m_showingSearch;
+    m_previews.ask(UniConnection1.settings(),
+                   [pictureRows = std::move(pictureRows), display = Image1->size(),
+                    staging = m_stagedPicture.text()](catalog::Connection& connection) {
+                       return readPreviewPicture(connection, pictureRows, display, staging);
+                   });
+    if (auto outcome = m_previews.waitUntil(m_answerBy))
+        showPreview(*outcome);
     else
-        LoadPictureFromBase64(qryImage.fieldByName("foto").textView(), *Image1, &m_stagedPicture);
+        Image1->clear();
+}
+
+void TfrmQuelmora::showPreview(WorkOutcome<PreviewPicture>& outcome) {
+    showPreviewPicture(takeOnWindowConnection(outcome), *Image1, m_stagedPicture);
+}
+
+// A late preview's failure takes the route the preview's would have taken: reported after a move by the user,
+// dropped (a lost server noted on the panel) after a search.
+void TfrmQuelmora::showLatePreview() {
+    auto outcome = m_previews.takeFinished();
+    if (!outcome)
+        return;
+    startAnswering();
+    if (m_previewReportsErrors) {
+        m_app.guarded([&] { showPreview(*outcome); });
+        return;
+    }
+    try {
+        showPreview(*outcome);
+    } catch (const std::exception& erro) {
+        noteConnectionFailure(erro);
+    } catch (...) {
+    }
 }
 
 } // namespace quelmora::ui

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QWidget>
 #include <QtTest>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -37,6 +38,10 @@ struct WindowOptions {
     catalog::ConnectionSettings connection;
     // Where the window looks for sys.txt; beside the test program when not given.
     std::optional<config::ServerFilePlaces> serverFilePlaces;
+    // How long an event waits for the search and the preview on their connections. Long by default, so that
+    // what a test checks right after an event does not depend on the machine's speed: the window then shows
+    // every answer within its event, as it does on a quick catalogue.
+    std::chrono::milliseconds patience = std::chrono::seconds(30);
 
     // A window only created, on the definition's connection and the test program's sys.txt.
     static WindowOptions notShown() {
@@ -63,7 +68,8 @@ public:
         : m_window(std::make_unique<ui::TfrmQuelmora>(
               application, std::move(options.connection),
               options.serverFilePlaces.value_or(ui::TfrmQuelmora::programServerFilePlaces()),
-              barcode::BarcodeSearch(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit)))
+              barcode::BarcodeSearch(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit),
+              options.patience))
         , window(*m_window) {
         if (!options.shown)
             return;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "catalog/Connection.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace quelmora::catalog {
+
+// A thread of the program's own with a connection of its own, on which work runs one job at a time, the
+// newest asked for: a job waiting for its turn gives way to a newer one. A worker made to stop overtaken
+// statements also asks the server, from a second connection, to stop the statement of a job that a newer
+// one overtakes (KILL QUERY), so that the server does not go on working for an answer nobody wants; the job
+// then ends with the server's "interrupted" error. The next job starts only once that request is answered,
+// so that it can never stop the next job's statement.
+class ConnectionWorker {
+public:
+    // A job runs on the worker's thread and hands on its outcome itself; what it raises is dropped.
+    using Job = std::function<void(Connection&)>;
+    enum class Overtaken { RunsOn, IsStopped };
+
+    explicit ConnectionWorker(Overtaken overtaken);
+    // A job waiting for its turn is dropped, a running statement is stopped as an overtaken one would be, and
+    // the threads end after the running job, closing their connections.
+    ~ConnectionWorker();
+    ConnectionWorker(const ConnectionWorker&) = delete;
+    ConnectionWorker& operator=(const ConnectionWorker&) = delete;
+
+    // Runs `job` next, on a connection made with `settings` (the worker's connection is made again when they
+    // differ from those of the last job).
+    void ask(ConnectionSettings settings, Job job);
+    // The next job runs on a new connection: the server was found lost by another connection of the
+    // program, or that connection was closed on purpose, and the worker's own may be stale.
+    void renewConnection();
+
+private:
+    struct Asked {
+        ConnectionSettings settings;
+        Job job;
+    };
+    void work();
+    void stopOvertaken();
+    // Asks the stopping thread to stop the running statement, if there is one; the lock is held.
+    void stopRunning();
+
+    const Overtaken m_overtaken;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<Asked> m_next;
+    ConnectionSettings m_lastSettings;
+    // The server's id for the connection of the job running, 0 while none runs.
+    unsigned long m_runningOn = 0;
+    bool m_stopAsked = false;
+    bool m_stopping = false;
+    bool m_ending = false;
+    bool m_workerRenews = false;
+    bool m_stopperRenews = false;
+    std::thread m_worker;
+    std::thread m_stopper;
+};
+
+} // namespace quelmora::catalog

@@ -1,0 +1,105 @@
+#include "catalog/ConnectionWorker.h"
+
+#include "catalog/DatabaseError.h"
+#include "catalog/Result.h"
+#include "seed/SeedConnection.h"
+
+#include <future>
+#include <gtest/gtest.h>
+#include <mysqld_error.h>
+#include <optional>
+#include <string>
+#include <thread>
+
+using namespace quelmora::catalog;
+
+namespace {
+
+// What a job's statement gave: its single value, or the server's error number.
+struct Answer {
+    std::string value;
+    unsigned error = 0;
+};
+
+Answer answerOf(Connection& connection, const std::string& statement) {
+    try {
+        const auto result = runStatement(connection, statement);
+        return {std::string(result->rows.cell(0, 0).value_or("NULL")), 0};
+    } catch (const DatabaseError& error) {
+        return {{}, error.code()};
+    }
+}
+
+// A job that runs `statement` and hands its answer to the test.
+ConnectionWorker::Job answering(const std::string& statement, std::promise<Answer>& answer) {
+    return
+        [statement, &answer](Connection& connection) { answer.set_value(answerOf(connection, statement)); };
+}
+
+// Waits until the server is running `statement` (as the process list shows it), so that stopping it is
+// stopping a statement under way.
+void waitUntilRunning(const std::string& statement) {
+    quelmora::seed::SeedConnection admin;
+    while (admin.scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE info='" + statement +
+                        "'") == "0")
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+const std::string longSleep = "SELECT SLEEP(20)";
+
+} // namespace
+
+TEST(ConnectionWorker, ANewerJobStopsTheStatementOfTheOneItOvertakes) {
+    ConnectionWorker worker(ConnectionWorker::Overtaken::IsStopped);
+    std::promise<Answer> overtaken;
+    std::promise<Answer> newer;
+    worker.ask({}, answering(longSleep, overtaken));
+    waitUntilRunning(longSleep);
+    worker.ask({}, answering("SELECT 'newer'", newer));
+    EXPECT_EQ(overtaken.get_future().get().error, static_cast<unsigned>(ER_QUERY_INTERRUPTED));
+    const Answer answer = newer.get_future().get();
+    EXPECT_EQ(answer.error, 0u);
+    EXPECT_EQ(answer.value, "newer");
+}
+
+TEST(ConnectionWorker, AJobWaitingForItsTurnGivesWayAndARunningOneRunsOnUnlessStopped) {
+    ConnectionWorker worker(ConnectionWorker::Overtaken::RunsOn);
+    const std::string shortSleep = "SELECT SLEEP(0.3)";
+    std::promise<Answer> running;
+    std::promise<Answer> newest;
+    bool waitingRan = false;
+    worker.ask({}, answering(shortSleep, running));
+    waitUntilRunning(shortSleep);
+    worker.ask({}, [&waitingRan](Connection&) { waitingRan = true; });
+    worker.ask({}, answering("SELECT 'newest'", newest));
+    EXPECT_EQ(running.get_future().get().value, "0") << "the sleep ran to its end";
+    EXPECT_EQ(newest.get_future().get().value, "newest");
+    EXPECT_FALSE(waitingRan);
+}
+
+TEST(ConnectionWorker, ItsEndStopsTheRunningStatement) {
+    std::promise<Answer> running;
+    {
+        ConnectionWorker worker(ConnectionWorker::Overtaken::IsStopped);
+        worker.ask({}, answering(longSleep, running));
+        waitUntilRunning(longSleep);
+    }
+    EXPECT_EQ(running.get_future().get().error, static_cast<unsigned>(ER_QUERY_INTERRUPTED));
+}
+
+TEST(ConnectionWorker, KeepsItsConnectionUntilRenewedOrOtherSettingsAreAsked) {
+    ConnectionWorker worker(ConnectionWorker::Overtaken::IsStopped);
+    const auto connectionId = [&worker](const ConnectionSettings& settings) {
+        std::promise<Answer> id;
+        worker.ask(settings, answering("SELECT CONNECTION_ID()", id));
+        return id.get_future().get().value;
+    };
+    const std::string first = connectionId({});
+    EXPECT_EQ(connectionId({}), first);
+    worker.renewConnection();
+    const std::string renewed = connectionId({});
+    EXPECT_NE(renewed, first);
+    ConnectionSettings otherDatabase;
+    otherDatabase.database = "mysql";
+    EXPECT_NE(connectionId(otherDatabase), renewed);
+}
