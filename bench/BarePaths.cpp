@@ -30,6 +30,29 @@ ResultRead runAndReadEveryCell(st_mysql* db, std::string_view statement) {
     return read;
 }
 
+bool useDatabase(benchmark::State& state, st_mysql* db, const std::string& database) {
+    if (mysql_select_db(db, database.c_str()) == 0)
+        return true;
+    state.SkipWithError(mysql_error(db));
+    return false;
+}
+
+void runRounds(benchmark::State& state, st_mysql* db, const std::vector<std::vector<std::string>>& rounds) {
+    std::size_t bytes = 0;
+    std::size_t next = 0;
+    unsigned long long rows = 0;
+    for (auto _ : state) {
+        for (const std::string& statement : rounds[next]) {
+            const ResultRead read = runAndReadEveryCell(db, statement);
+            bytes += read.bytes;
+            rows = statement == rounds[next].front() ? read.rows : rows;
+        }
+        next = (next + 1) % rounds.size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 void decodeScaledJpeg(std::span<const std::uint8_t> bytes, QSize display, std::vector<std::uint8_t>& pixels) {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};

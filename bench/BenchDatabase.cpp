@@ -3,6 +3,7 @@
 #include "seed/DemoCatalog.h"
 #include "seed/SeedConnection.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -33,10 +34,33 @@ void stopServer() {
         std::fprintf(stderr, "benchmark: the private server did not stop cleanly\n");
 }
 
-bool demoCataloguePresent(seed::SeedConnection& db, int products) {
-    return db.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='beleza' AND "
-                     "table_name='fotoproduto'") == "1" &&
-           db.scalar("SELECT COUNT(*) FROM beleza.cadprod") == std::to_string(products);
+// Catalogues up to this size are demo catalogues without the large photos: each picture drawn, for a third of
+// the products. Larger ones take their pictures from the pool, for one product in twenty: a million products
+// build in minutes and take about a gigabyte, where drawn pictures for a third of them would take hours and
+// some 5 GB (each picture text fills its own 16 KB page of the server's).
+constexpr int largestDrawnCatalogue = 200000;
+
+seed::DemoOptions catalogueOptions(int products) {
+    if (products == demoProducts)
+        return {};
+    seed::DemoOptions options{
+        .database = "beleza_" + std::to_string(products), .products = products, .largePhotos = 0};
+    if (products > largestDrawnCatalogue) {
+        options.pictureEvery = 20;
+        options.pooledPictures = true;
+    }
+    return options;
+}
+
+void buildUnlessPresent(seed::SeedConnection& db, const seed::DemoOptions& options) {
+    if (seed::demoCatalogPresent(db, options))
+        return;
+    std::fprintf(stderr, "benchmark: building a catalogue of %d products in %s...\n", options.products,
+                 options.database.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    seed::loadDemoCatalog(db, options);
+    std::fprintf(stderr, "benchmark: built in %.0f s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 } // namespace
@@ -50,11 +74,7 @@ const std::filesystem::path& demoDatabase() {
         std::atexit(stopServer);
         setenv("MARIADB_HOME", dir.c_str(), 1);
         seed::SeedConnection db;
-        const seed::DemoOptions demo;
-        if (!demoCataloguePresent(db, demo.products)) {
-            std::fprintf(stderr, "benchmark: building the demo catalogue...\n");
-            seed::loadDemoCatalog(db, demo);
-        }
+        buildUnlessPresent(db, catalogueOptions(demoProducts));
         return dir;
     }();
     return folder;
@@ -62,17 +82,10 @@ const std::filesystem::path& demoDatabase() {
 
 std::string catalogue(int products) {
     demoDatabase();
-    if (products == demoProducts)
-        return "beleza";
-    const std::string database = "beleza_" + std::to_string(products);
+    const seed::DemoOptions options = catalogueOptions(products);
     seed::SeedConnection admin;
-    if (admin.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" + database +
-                     "' AND table_name='fotoproduto'") != "1" ||
-        admin.scalar("SELECT COUNT(*) FROM `" + database + "`.cadprod") != std::to_string(products)) {
-        std::fprintf(stderr, "benchmark: building a catalogue of %d products...\n", products);
-        seed::loadDemoCatalog(admin, {.database = database, .products = products, .largePhotos = 0});
-    }
-    return database;
+    buildUnlessPresent(admin, options);
+    return options.database;
 }
 
 } // namespace quelmora::bench

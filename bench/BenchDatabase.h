@@ -14,7 +14,8 @@ const std::filesystem::path& demoDatabase();
 constexpr int demoProducts = 5000;
 
 // The database holding a demo-like catalogue of `products` products (without large photos) on that server,
-// built the first time it is asked for: "beleza" for the demo's own size.
+// built the first time it is asked for and kept: "beleza" for the demo's own size. Beyond 200,000 products
+// one product in twenty has a picture, taken from a pool of a few dozen.
 std::string catalogue(int products);
 
 } // namespace quelmora::bench

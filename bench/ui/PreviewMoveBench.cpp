@@ -1,12 +1,14 @@
 // Moving the list's current row with the preview beside it, through products with stored photos, next to the
-// same statements, Base64 decoding and scaled JPEG decoding done bare; and the resident memory over a long
-// walk through the list. The window's times are split into the move with its preview and the painting after
-// it.
+// same statements, Base64 decoding and scaled JPEG decoding done bare; the resident memory over a long walk
+// through the list; and the Down key held through 12-megapixel photos. The window's times of single moves are
+// split into the move with its preview and the painting after it.
 #include "BarePaths.h"
 #include "BenchDatabase.h"
+#include "CountingDialogs.h"
+#include "Heartbeat.h"
 #include "KeyTimes.h"
+#include "PostedKeys.h"
 #include "app/Application.h"
-#include "app/Dialogs.h"
 #include "catalog/ProductStatements.h"
 #include "images/Base64.h"
 #include "images/JpegDecoder.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -34,26 +37,37 @@ namespace {
 
 const std::string photoDatabase = "beleza_photos";
 
-// Products of one description prefix, each with one stored JPEG photo of the same size.
+// Products of one description prefix, each with one stored JPEG photo of the same size; the photos differ
+// from product to product, or repeat every `distinctPhotos` products.
 struct PhotoSet {
     const char* description;
     int firstCode;
     int count;
     int width;
     int height;
+    int distinctPhotos;
 };
 
-const PhotoSet photos{"FOTO MEDIA", 1, 100, 1600, 1200};         // about 450 KB each
-const PhotoSet largePhotos{"FOTO GRANDE", 1001, 10, 4000, 3000}; // 12 megapixels, about 2.7 MB each
+const PhotoSet photos{"FOTO MEDIA", 1, 100, 1600, 1200, 100};        // about 450 KB each
+const PhotoSet largePhotos{"FOTO GRANDE", 1001, 10, 4000, 3000, 10}; // 12 megapixels, about 2.7 MB each
+const PhotoSet heldPhotos{"FOTO 12MP", 2001, 31, 4000, 3000, 3};     // for holding Down through 30 rows
 
-int storedPhotos(seed::SeedConnection& admin) {
-    if (admin.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" + photoDatabase +
-                     "' AND table_name='fotoproduto'") != "1")
-        return 0;
-    return std::stoi(admin.scalar("SELECT COUNT(*) FROM `" + photoDatabase + "`.fotoproduto"));
+std::string codeRange(const PhotoSet& set) {
+    return "codprod BETWEEN " + std::to_string(set.firstCode) + " AND " +
+           std::to_string(set.firstCode + set.count - 1);
+}
+
+// The photos of the set stored; each product's photo goes in after the product, so all of them means the set
+// is whole.
+int storedPhotos(seed::SeedConnection& admin, const PhotoSet& set) {
+    return std::stoi(
+        admin.scalar("SELECT COUNT(*) FROM `" + photoDatabase + "`.fotoproduto WHERE " + codeRange(set)));
 }
 
 void addPhotoSet(seed::SeedConnection& admin, const PhotoSet& set) {
+    admin.execute("DELETE FROM `" + photoDatabase + "`.fotoproduto WHERE " + codeRange(set));
+    admin.execute("DELETE FROM `" + photoDatabase + "`.cadprod WHERE " + codeRange(set));
+    std::vector<std::string> photoTexts;
     for (int i = 0; i < set.count; ++i) {
         const int code = set.firstCode + i;
         char description[48];
@@ -62,24 +76,31 @@ void addPhotoSet(seed::SeedConnection& admin, const PhotoSet& set) {
                       "`.cadprod (codprod, descricao, Referencia, ean13) VALUES (" + std::to_string(code) +
                       ", '" + description + "', 'FOT-" + std::to_string(code) + "', '" +
                       seed::makeEan13(7000, code) + "')");
-        const auto jpeg =
-            seed::encodeJpeg(seed::drawPhoto(static_cast<std::uint32_t>(code), set.width, set.height), 90);
+        if (i < set.distinctPhotos) {
+            const auto jpeg = seed::encodeJpeg(
+                seed::drawPhoto(static_cast<std::uint32_t>(code), set.width, set.height), 90);
+            photoTexts.push_back(admin.escape(images::EncodeBase64(jpeg)));
+        }
         admin.execute("INSERT INTO `" + photoDatabase + "`.fotoproduto (codprod, foto) VALUES (" +
-                      std::to_string(code) + ", '" + admin.escape(images::EncodeBase64(jpeg)) + "')");
+                      std::to_string(code) + ", '" +
+                      photoTexts[static_cast<std::size_t>(i % set.distinctPhotos)] + "')");
     }
 }
 
-// The photo catalogue on the benchmark server, beside the demo catalogue; built the first time it is asked
-// for and kept.
+// The photo catalogue on the benchmark server, beside the demo catalogue; each set built the first time it is
+// asked for and kept.
 void ensurePhotoCatalogue() {
     bench::demoDatabase();
     seed::SeedConnection admin;
-    if (storedPhotos(admin) == photos.count + largePhotos.count)
-        return;
-    std::fprintf(stderr, "benchmark: building the photo catalogue...\n");
-    seed::createCatalogSchema(admin, photoDatabase);
-    addPhotoSet(admin, photos);
-    addPhotoSet(admin, largePhotos);
+    if (admin.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" + photoDatabase +
+                     "' AND table_name='fotoproduto'") != "1")
+        seed::createCatalogSchema(admin, photoDatabase);
+    for (const PhotoSet* set : {&photos, &largePhotos, &heldPhotos})
+        if (storedPhotos(admin, *set) != set->count) {
+            std::fprintf(stderr, "benchmark: adding the photos \"%s\" to the photo catalogue...\n",
+                         set->description);
+            addPhotoSet(admin, *set);
+        }
 }
 
 // The image text length of each product of the set, in the order of the list (which is the order of codes).
@@ -92,13 +113,6 @@ std::vector<std::int64_t> textLengths(const PhotoSet& set) {
     return lengths;
 }
 
-class CountingDialogs final : public app::Dialogs {
-public:
-    void messageBox(const QString&, const QString&, app::MessageIcon) override { ++shown; }
-    std::optional<QString> openPicture(const QString&) override { return std::nullopt; }
-    int shown = 0;
-};
-
 // The window on the photo catalogue, shown, listing the products of one set.
 class PreviewWindow {
 public:
@@ -107,6 +121,11 @@ public:
         , m_window(m_application, settings()) {
         m_window.show();
         m_window.Edit1->setText(QString::fromLatin1(set.description));
+        // The search may run while the window goes on: the list is the set's once its statement is the set's.
+        bench::runEventsUntil([this, &set] {
+            return m_window.qryLista.isOpen() &&
+                   m_window.qryLista.statement().find(set.description) != std::string::npos;
+        });
         QCoreApplication::processEvents();
         m_window.DBGrid1->setFocus();
     }
@@ -125,6 +144,23 @@ public:
         m_times.report<std::milli>(state, "preview_ms", "paint_ms");
     }
 
+    // Presses `keys` on the grid as a person does, `interval` apart; returns the moment of the last press.
+    bench::KeyClock::time_point press(const std::vector<bench::Keystroke>& keys,
+                                      std::chrono::milliseconds interval) {
+        return bench::postKeys(m_window.DBGrid1, keys, interval);
+    }
+
+    // Runs the window's events until `row` is the current row with a picture in the preview, then lets it
+    // paint. False when that does not come.
+    bool showsPictureOn(int row) {
+        if (!bench::runEventsUntil([&] {
+                return m_window.qryLista.currentRow() == row && !m_window.Image1->picture().isEmpty();
+            }))
+            return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
+
     int rows() const { return m_window.qryLista.recordCount(); }
     bool showsAPictureWithoutMessages() const {
         return m_dialogs.shown == 0 && !m_window.Image1->picture().isEmpty();
@@ -137,7 +173,7 @@ private:
         return settings;
     }
 
-    CountingDialogs m_dialogs;
+    bench::CountingDialogs m_dialogs;
     app::Application m_application;
     ui::TfrmQuelmora m_window;
     bench::KeyTimes m_times;
@@ -257,6 +293,43 @@ void BM_PreviewMoveMemory(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 
+// Down held from the first row through 30 products with 12-megapixel photos, as a keyboard repeats it (30
+// presses a second), each press taken by the window when its event loop gets to it. Timed from the last press
+// until the preview shows the last row's photo, with the longest time the window's thread went without
+// handling its events over the whole hold.
+void BM_HoldArrow12MP(benchmark::State& state) {
+    ensurePhotoCatalogue();
+    PreviewWindow window(heldPhotos);
+    if (window.rows() != heldPhotos.count) {
+        state.SkipWithError("the search did not list the photo products");
+        return;
+    }
+    const int presses = heldPhotos.count - 1;
+    const std::vector<bench::Keystroke> downs(static_cast<std::size_t>(presses), {Qt::Key_Down, {}});
+    bench::Heartbeat heartbeat;
+    double longestStalls = 0;
+    for (auto _ : state) {
+        // Untimed: back on the first row, with its photo shown.
+        window.press({{Qt::Key_Home, {}}}, {});
+        if (!window.showsPictureOn(0)) {
+            state.SkipWithError("the preview did not come back to the first row");
+            return;
+        }
+        heartbeat.start();
+        const auto lastPress = window.press(downs, std::chrono::milliseconds(33));
+        if (!window.showsPictureOn(presses)) {
+            state.SkipWithError("the preview did not show the last row's photo");
+            return;
+        }
+        const auto shown = bench::KeyClock::now();
+        longestStalls += heartbeat.stop();
+        state.SetIterationTime(std::chrono::duration<double>(shown - lastPress).count());
+    }
+    if (!window.showsAPictureWithoutMessages())
+        state.SkipWithError("the preview did not show the photos");
+    state.counters["gui_stall_ms"] = benchmark::Counter(longestStalls, benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 BENCHMARK(BM_PreviewMove)->Unit(benchmark::kMillisecond);
@@ -264,3 +337,4 @@ BENCHMARK(BM_PreviewMove_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewMove12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewMove12MP_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewMoveMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoldArrow12MP)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -99,35 +99,20 @@ void rawSearches(benchmark::State& state, bool withPreview) {
     const std::array<QString, 2> texts = searchTexts(state);
     seed::SeedConnection admin;
     MYSQL* db = admin.handle();
-    if (mysql_select_db(db, database.c_str()) != 0) {
-        state.SkipWithError(mysql_error(db));
+    if (!bench::useDatabase(state, db, database))
         return;
-    }
-    std::array<std::vector<std::string>, 2> statements;
-    for (std::size_t text = 0; text < 2; ++text) {
+    // The shortened text first: the window's benchmark starts from the whole text with a Backspace.
+    std::vector<std::vector<std::string>> rounds;
+    for (const QString& text : {texts[1], texts[0]}) {
         const std::string search =
-            catalog::productSearch(admin.escape(texts[text].toStdString()), catalog::PictureFilter::Any)
-                .text();
-        statements[text].push_back(search);
+            catalog::productSearch(admin.escape(text.toStdString()), catalog::PictureFilter::Any).text();
+        std::vector<std::string>& round = rounds.emplace_back(1, search);
         if (withPreview)
-            statements[text].push_back(
-                catalog::productPictureRows(
-                    admin.scalar("SELECT codprod FROM (" + search + ") AS listed LIMIT 1"))
-                    .text());
+            round.push_back(catalog::productPictureRows(
+                                admin.scalar("SELECT codprod FROM (" + search + ") AS listed LIMIT 1"))
+                                .text());
     }
-    std::size_t bytes = 0;
-    std::size_t next = 1;
-    unsigned long long rows = 0;
-    for (auto _ : state) {
-        for (const std::string& statement : statements[next]) {
-            const quelmora::bench::ResultRead read = quelmora::bench::runAndReadEveryCell(db, statement);
-            bytes += read.bytes;
-            rows = statement == statements[next].front() ? read.rows : rows;
-        }
-        next = 1 - next;
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.counters["rows"] = static_cast<double>(rows);
+    bench::runRounds(state, db, rounds);
 }
 
 void BM_SearchStatement_RawClient(benchmark::State& state) {

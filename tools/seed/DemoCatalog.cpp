@@ -23,6 +23,9 @@ struct Category {
     bool hasShades;
 };
 
+// The products' codes follow each other from this one.
+constexpr int firstCode = 1000;
+
 constexpr std::array<Category, 20> categories{{
     {"SHAMPOO", 0, {"300ML", "400ML", "1L"}, false},
     {"CONDICIONADOR", 0, {"200ML", "300ML", "1L"}, false},
@@ -82,10 +85,11 @@ class Statement {
 public:
     explicit Statement(std::string head)
         : m_head(std::move(head)) {}
+    // The values added last wait for the closing flush.
     void add(SeedConnection& db, const std::string& values) {
-        m_values += (m_values.empty() ? "" : ",") + values;
         if (m_values.size() > 2'000'000)
             flush(db);
+        m_values += (m_values.empty() ? "" : ",") + values;
     }
     void flush(SeedConnection& db) {
         if (!m_values.empty())
@@ -100,6 +104,43 @@ private:
 
 std::string quoted(SeedConnection& db, const std::string& text) {
     return "'" + db.escape(text) + "'";
+}
+
+// A picture file as the foto column holds it, quoted for a statement.
+std::string pictureText(SeedConnection& db, const std::vector<std::uint8_t>& bytes) {
+    return quoted(db, images::EncodeBase64(bytes));
+}
+
+QRgb brandColour(int brandIndex) {
+    return QColor::fromHsv(brandIndex * 22, 150, 200).rgb();
+}
+
+constexpr int shapes = 4;
+
+// Pictures drawn once and reused from product to product, for catalogues too large to draw one for each: one
+// for each shape in each brand's colour, as Base64 text quoted for a statement, at index brand * shapes +
+// shape. Most are JPEG files as the demo's; the jars of every fourth brand are BMP files, and the tubes of
+// every fourth brand phone photos.
+std::vector<std::string> pooledPictureTexts(SeedConnection& db) {
+    std::vector<std::string> texts;
+    for (int brandIndex = 0; brandIndex < static_cast<int>(brands.size()); ++brandIndex)
+        for (int shape = 0; shape < shapes; ++shape) {
+            const int index = brandIndex * shapes + shape;
+            const QRgb background = QColor::fromHsv(index * 5, 25, 235).rgb();
+            const QImage picture = drawProduct({brandColour(brandIndex), background, shape}, 300, 360);
+            const auto bytes = index % 16 == 5    ? encodeBmp(picture.scaled(150, 180))
+                               : index % 16 == 10 ? phonePhoto(picture)
+                                                  : encodeJpeg(picture, 85);
+            texts.push_back(pictureText(db, bytes));
+        }
+    return texts;
+}
+
+// The product's EAN-13: its brand's company number and its code as the item number. Codes beyond the item
+// numbers go to a second company number of the brand.
+std::string productEan13(int brandIndex, int code) {
+    constexpr int items = 1'000'000;
+    return makeEan13(1000 + brandIndex + static_cast<int>(brands.size()) * (code / items), code % items);
 }
 
 std::string brandCode(const char* brand) {
@@ -121,9 +162,11 @@ void loadDemoCatalog(SeedConnection& db, const DemoOptions& options) {
                           "preco, estoque, foradelinha, excluido, revenda) VALUES ");
     Statement pictureRows("INSERT INTO " + table + "fotoproduto (codprod, foto) VALUES ");
     int largePhotosLeft = options.largePhotos;
+    const std::vector<std::string> pool =
+        options.pooledPictures ? pooledPictureTexts(db) : std::vector<std::string>{};
 
     for (int i = 0; i < options.products; ++i) {
-        const int code = 1000 + i;
+        const int code = firstCode + i;
         const Category& category = categories[random() % categories.size()];
         const int brandIndex = static_cast<int>(random() % brands.size());
         const char* brand = brands[static_cast<std::size_t>(brandIndex)];
@@ -144,32 +187,41 @@ void loadDemoCatalog(SeedConnection& db, const DemoOptions& options) {
         const auto stock = static_cast<unsigned>(random() % 240);
         std::snprintf(price, sizeof price, "%u.%02u", reais, centavos);
         productRows.add(db, "(" + std::to_string(code) + "," + quoted(db, description) + "," +
-                                quoted(db, reference) + "," + quoted(db, makeEan13(1000 + brandIndex, code)) +
+                                quoted(db, reference) + "," + quoted(db, productEan13(brandIndex, code)) +
                                 ",'UN'," + quoted(db, brand) + "," + price + "," + std::to_string(stock) +
                                 ",'" + outOfLine + "','" + deleted + "','" + forResale + "')");
 
-        if (i % 3 != 0)
+        if (i % options.pictureEvery != 0)
             continue;
-        std::vector<std::uint8_t> bytes;
+        std::string text;
         if (largePhotosLeft > 0 && i % 300 == 0) {
-            bytes = encodeJpeg(drawPhoto(static_cast<std::uint32_t>(code), 3200, 2100), 90);
+            text = pictureText(db, encodeJpeg(drawPhoto(static_cast<std::uint32_t>(code), 3200, 2100), 90));
             --largePhotosLeft;
+        } else if (options.pooledPictures) {
+            text = pool[static_cast<std::size_t>(brandIndex * shapes + category.shape)];
         } else {
-            const QRgb colour =
-                category.hasShades ? shade.colour : QColor::fromHsv(brandIndex * 22, 150, 200).rgb();
+            const QRgb colour = category.hasShades ? shade.colour : brandColour(brandIndex);
             const QRgb background = QColor::fromHsv(static_cast<int>(random() % 360), 25, 235).rgb();
             const QImage picture = drawProduct({colour, background, category.shape}, 300, 360);
             if (i % 30 == 0)
-                bytes = encodeBmp(picture.scaled(150, 180));
+                text = pictureText(db, encodeBmp(picture.scaled(150, 180)));
             else if (i % 30 == 15)
-                bytes = phonePhoto(picture);
+                text = pictureText(db, phonePhoto(picture));
             else
-                bytes = encodeJpeg(picture, 85);
+                text = pictureText(db, encodeJpeg(picture, 85));
         }
-        pictureRows.add(db, "(" + std::to_string(code) + "," + quoted(db, images::EncodeBase64(bytes)) + ")");
+        pictureRows.add(db, "(" + std::to_string(code) + "," + text + ")");
     }
-    productRows.flush(db);
+    // The last product goes in last of all, so that its presence tells a finished catalogue.
     pictureRows.flush(db);
+    productRows.flush(db);
+}
+
+bool demoCatalogPresent(SeedConnection& db, const DemoOptions& options) {
+    return db.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='" +
+                     db.escape(options.database) + "' AND table_name IN ('cadprod','fotoproduto')") == "2" &&
+           db.scalar("SELECT MAX(codprod) FROM `" + options.database + "`.cadprod") ==
+               std::to_string(firstCode + options.products - 1);
 }
 
 } // namespace quelmora::seed
