@@ -192,7 +192,7 @@ void TfrmQuelmora::Edit1Change() {
 void TfrmQuelmora::showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome) {
     // The grid shows the outcome of the search, without the closed list in between.
     const DataSourceModel::Batch gridChange(*m_gridModel);
-    const QScopedValueRollback showingSearch(m_showingSearch, true);
+    const QScopedValueRollback previewErrors(m_previewErrorRoute, PreviewErrorRoute::ConnectionNotice);
     qryLista.close();
     qryLista.setStatement(m_searchAsked);
     try {

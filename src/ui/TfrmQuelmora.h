@@ -220,9 +220,15 @@ private:
     std::chrono::steady_clock::time_point m_answerBy;
     // The statement of the newest search asked for.
     catalog::Statement m_searchAsked;
-    // Whether a search is being shown: the preview's errors are then the search's, and are not reported.
-    bool m_showingSearch = false;
-    bool m_previewReportsErrors = false;
+    // Where the listing preview's errors go when its answer comes after the event that asked for it: where
+    // they would have gone from inside that event.
+    enum class PreviewErrorRoute {
+        ErrorReport,
+        ErrorReportUnlessNoPicture, // the picture queue's moves stand when the stored text shows no picture
+        ConnectionNotice,           // the search's: a lost server is named on the panel, nothing else shown
+    };
+    PreviewErrorRoute m_previewErrorRoute = PreviewErrorRoute::ErrorReport; // of the event under way
+    PreviewErrorRoute m_latePreviewErrorRoute = PreviewErrorRoute::ErrorReport;
     // Last, so that they stop first: nothing they hand back reaches a window being taken apart.
     NewestWork<std::optional<catalog::Result>> m_searches;
     NewestWork<PreviewPicture> m_previews;

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "catalog/ProductStatements.h"
+#include "images/ImageError.h"
 #include "ui/ImageControl.h"
 #include "ui/TfrmQuelmora.h"
 
@@ -14,7 +15,7 @@ void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {
     // The code is the integer of the current row, written by the server as digits: nothing else can reach
     // the statement. With no current row it is empty and the server refuses the statement.
     catalog::Statement pictureRows = catalog::productPictureRows(qryLista.fieldByName("codprod").text());
-    m_previewReportsErrors = !m_showingSearch;
+    m_latePreviewErrorRoute = m_previewErrorRoute;
     m_previews.ask(UniConnection1.settings(),
                    [pictureRows = std::move(pictureRows), display = Image1->size(),
                     staging = m_stagedPicture.text()](catalog::Connection& connection) {
@@ -30,22 +31,32 @@ void TfrmQuelmora::showPreview(WorkOutcome<PreviewPicture>& outcome) {
     showPreviewPicture(takeOnWindowConnection(outcome), *Image1, m_stagedPicture);
 }
 
-// A late preview's failure takes the route the preview's would have taken: reported after a move by the user,
-// dropped (a lost server noted on the panel) after a search.
+// A late preview's failure takes the route the preview's would have taken inside the event that asked for it.
 void TfrmQuelmora::showLatePreview() {
     auto outcome = m_previews.takeFinished();
     if (!outcome)
         return;
     startAnswering();
-    if (m_previewReportsErrors) {
+    switch (m_latePreviewErrorRoute) {
+    case PreviewErrorRoute::ErrorReport:
         m_app.guarded([&] { showPreview(*outcome); });
-        return;
-    }
-    try {
-        showPreview(*outcome);
-    } catch (const std::exception& erro) {
-        noteConnectionFailure(erro);
-    } catch (...) {
+        break;
+    case PreviewErrorRoute::ErrorReportUnlessNoPicture:
+        m_app.guarded([&] {
+            try {
+                showPreview(*outcome);
+            } catch (const images::ImageError&) {
+            }
+        });
+        break;
+    case PreviewErrorRoute::ConnectionNotice:
+        try {
+            showPreview(*outcome);
+        } catch (const std::exception& erro) {
+            noteConnectionFailure(erro);
+        } catch (...) {
+        }
+        break;
     }
 }
 

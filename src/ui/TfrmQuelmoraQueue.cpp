@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 
 namespace quelmora::ui {
@@ -71,6 +72,8 @@ void TfrmQuelmora::setUpPictureQueue() {
 // of the server each time, so that a picture stored meanwhile by anyone is seen. A product past the rows the
 // list holds brings the list to it: the search's rows from that product on.
 void TfrmQuelmora::openWithoutPicture(catalog::QueueDirection direction) {
+    const QScopedValueRollback previewErrors(m_previewErrorRoute,
+                                             PreviewErrorRoute::ErrorReportUnlessNoPicture);
     const std::string texto = UniConnection1.escape(Edit1->text().toStdString());
     std::optional<catalog::ListPosition> atual;
     if (qryLista.hasCurrentRow())
