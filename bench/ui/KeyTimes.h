@@ -9,13 +9,17 @@
 
 namespace quelmora::bench {
 
-// Key presses timed in two parts: handling the key (with every statement it runs), then painting what it
-// changed.
+// Key presses timed in two parts: handling the key (with every statement it runs, until the window shows
+// what they brought), then painting what it changed.
 class KeyTimes {
 public:
-    void press(QWidget* target, QKeyEvent& key) {
+    // `settled()` holds once the window has shown the answers of the work the key asked for: at once when
+    // they came within the key's own handling, or when they come later through the event loop.
+    template <typename Settled> void press(QWidget* target, QKeyEvent& key, Settled settled) {
         const auto start = Clock::now();
         QApplication::sendEvent(target, &key);
+        while (!settled())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const auto handled = Clock::now();
         QCoreApplication::processEvents();
         m_handling += handled - start;

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -135,7 +136,7 @@ public:
     int moveOn() {
         const bool atLast = m_window.qryLista.currentRow() == m_window.qryLista.recordCount() - 1;
         QKeyEvent key(QEvent::KeyPress, atLast ? Qt::Key_Home : Qt::Key_Down, Qt::NoModifier);
-        m_times.press(m_window.DBGrid1, key);
+        m_times.press(m_window.DBGrid1, key, [this] { return !m_window.hasWorkUnderWay(); });
         return m_window.qryLista.currentRow();
     }
 
@@ -307,7 +308,7 @@ void BM_HoldArrow12MP(benchmark::State& state) {
     const int presses = heldPhotos.count - 1;
     const std::vector<bench::Keystroke> downs(static_cast<std::size_t>(presses), {Qt::Key_Down, {}});
     bench::Heartbeat heartbeat;
-    double longestStalls = 0;
+    double longestStall = 0;
     for (auto _ : state) {
         // Untimed: back on the first row, with its photo shown.
         window.press({{Qt::Key_Home, {}}}, {});
@@ -322,12 +323,12 @@ void BM_HoldArrow12MP(benchmark::State& state) {
             return;
         }
         const auto shown = bench::KeyClock::now();
-        longestStalls += heartbeat.stop();
+        longestStall = std::max(longestStall, heartbeat.stop());
         state.SetIterationTime(std::chrono::duration<double>(shown - lastPress).count());
     }
     if (!window.showsAPictureWithoutMessages())
         state.SkipWithError("the preview did not show the photos");
-    state.counters["gui_stall_ms"] = benchmark::Counter(longestStalls, benchmark::Counter::kAvgIterations);
+    state.counters["gui_stall_ms"] = longestStall;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BarePaths.h"
 #include "BenchDatabase.h"
 #include "KeyTimes.h"
+#include "PostedKeys.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "catalog/ProductStatements.h"
@@ -65,7 +66,9 @@ void BM_SearchKeystroke(benchmark::State& state) {
     app::Application application(dialogs, QStringLiteral("Quelmora"));
     ui::TfrmQuelmora window(application, settings);
     window.show();
+    const auto settled = [&window] { return !window.hasWorkUnderWay(); };
     window.Edit1->setText(texts[0]);
+    bench::runEventsUntil(settled);
     QCoreApplication::processEvents();
     std::array<std::size_t, 2> bytesPerSearch{};
     std::array<std::int64_t, 2> searches{};
@@ -76,13 +79,14 @@ void BM_SearchKeystroke(benchmark::State& state) {
                             ? QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier)
                             : QKeyEvent(QEvent::KeyPress, typing.lastKey, Qt::NoModifier, texts[0].right(1));
         // The search with its preview, then the grid painting the new rows.
-        times.press(window.Edit1, key);
+        times.press(window.Edit1, key, settled);
         ++searches[next];
         next = 1 - next;
     }
     times.report<std::micro>(state, "search_us", "paint_us");
     for (std::size_t text = 0; text < 2; ++text) {
         window.Edit1->setText(texts[text]);
+        bench::runEventsUntil(settled);
         bytesPerSearch[text] = bytesShown(window);
     }
     if (window.Edit1->text() != texts[1] || window.DBGrid1->model()->rowCount() == 0 || dialogs.shown != 0)

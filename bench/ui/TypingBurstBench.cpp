@@ -13,6 +13,7 @@
 #include "ui/TfrmQuelmora.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <string>
@@ -53,7 +54,7 @@ void BM_TypingBurst(benchmark::State& state) {
     for (const QChar letter : typedWord)
         keys.push_back({static_cast<Qt::Key>(letter.unicode()), QString(letter)});
     bench::Heartbeat heartbeat;
-    double longestStalls = 0;
+    double longestStall = 0;
     for (auto _ : state) {
         // Untimed: the box emptied, and whatever the window still had to do for it done.
         window.Edit1->clear();
@@ -68,12 +69,12 @@ void BM_TypingBurst(benchmark::State& state) {
             return;
         }
         const auto shown = bench::KeyClock::now();
-        longestStalls += heartbeat.stop();
+        longestStall = std::max(longestStall, heartbeat.stop());
         state.SetIterationTime(std::chrono::duration<double>(shown - lastKey).count());
     }
     if (window.Edit1->text() != typedWord || window.qryLista.recordCount() == 0 || dialogs.shown != 0)
         state.SkipWithError("the search did not list the typed word's products");
-    state.counters["gui_stall_ms"] = benchmark::Counter(longestStalls, benchmark::Counter::kAvgIterations);
+    state.counters["gui_stall_ms"] = longestStall;
     state.counters["rows"] = window.qryLista.recordCount();
 }
 
