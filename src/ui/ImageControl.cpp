@@ -15,8 +15,14 @@ void ImageControl::setPicture(images::Picture picture) {
     // Clearing a control that holds no picture changes nothing.
     if (picture.kind() == images::PictureKind::None && m_picture.kind() == images::PictureKind::None)
         return;
+    setPicture(std::move(picture), QImage());
+}
+
+void ImageControl::setPicture(images::Picture picture, QImage drawing) {
     m_picture = std::move(picture);
-    m_stretchedFor = QSize();
+    const bool drawnForThisSize = !drawing.isNull() && drawing.size() == size();
+    m_stretched = drawnForThisSize ? std::move(drawing) : QImage();
+    m_stretchedFor = drawnForThisSize ? size() : QSize();
     updateOpacity();
     update();
 }
@@ -36,10 +42,10 @@ void ImageControl::clear() {
     setPicture({});
 }
 
-QImage ImageControl::stretchedPicture() const {
+QImage pictureDrawnOver(const images::Picture& picture, QSize size) {
     QImage image;
     try {
-        image = m_picture.imageCovering(size());
+        image = picture.imageCovering(size);
     } catch (const images::ImageError&) {
         // A JPEG loaded from a file is decoded only when it is first drawn; one that can't be is not drawn.
         return {};
@@ -49,10 +55,10 @@ QImage ImageControl::stretchedPicture() const {
     // Bilinear filtering draws a picture that is smaller than the control, or larger by less than half (a
     // JPEG is decoded to that), as smoothly as averaging would, in about half the time. A picture more than
     // twice the control's size (a large bitmap) is averaged down, as filtering would skip pixels.
-    if (image.width() > 2 * width() || image.height() > 2 * height())
-        return image.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    if (image.width() > 2 * size.width() || image.height() > 2 * size.height())
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);
-    QImage stretched(size(), QImage::Format_RGB32);
+    QImage stretched(size, QImage::Format_RGB32);
     QPainter painter(&stretched);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Qt's raster engine hands a drawing of 96 lines or more to its thread pool and waits for it. Waking
@@ -69,7 +75,7 @@ QImage ImageControl::stretchedPicture() const {
 
 void ImageControl::paintEvent(QPaintEvent*) {
     if (m_stretchedFor != size()) {
-        m_stretched = stretchedPicture();
+        m_stretched = pictureDrawnOver(m_picture, size());
         m_stretchedFor = size();
     }
     if (!m_stretched.isNull())

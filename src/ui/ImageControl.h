@@ -20,6 +20,9 @@ public:
     explicit ImageControl(QWidget* parent = nullptr);
 
     void setPicture(images::Picture picture);
+    // Sets `picture` with its drawing over the control already made (see pictureDrawnOver), as work away from
+    // the window's thread can make it; a drawing for another size is made again when painting.
+    void setPicture(images::Picture picture, QImage drawing);
     void clear();
     const images::Picture& picture() const { return m_picture; }
 
@@ -29,12 +32,16 @@ protected:
 
 private:
     void updateOpacity();
-    QImage stretchedPicture() const;
 
     images::Picture m_picture;
     QImage m_stretched;
     QSize m_stretchedFor; // the control size m_stretched was made for; invalid when it must be made again
 };
+
+// What an image control of `size` draws for `picture`: the picture stretched over the whole size, null when
+// there is nothing to draw. A JPEG not yet decoded for that size is decoded here; one that can't be gives
+// null.
+QImage pictureDrawnOver(const images::Picture& picture, QSize size);
 
 class StagedPicture;
 

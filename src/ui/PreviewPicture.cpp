@@ -19,8 +19,10 @@ PreviewPicture readPreviewPicture(catalog::Connection& connection, const catalog
     const std::string_view text = qryImage.fieldByName("foto").textView();
     if (stagingText && *stagingText == text)
         picture.stagingText = std::move(stagingText);
-    else
+    else {
         picture.decoded = images::pictureFromBase64(text, display);
+        picture.drawing = pictureDrawnOver(picture.decoded, display);
+    }
     return picture;
 }
 
@@ -30,7 +32,7 @@ void showPreviewPicture(const PreviewPicture& picture, ImageControl& target, con
     else if (picture.stagingText)
         LoadPictureFromBase64(*picture.stagingText, target, &staged);
     else
-        target.setPicture(picture.decoded);
+        target.setPicture(picture.decoded, picture.drawing);
 }
 
 } // namespace quelmora::ui

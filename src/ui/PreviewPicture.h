@@ -3,6 +3,7 @@
 #include "catalog/Statement.h"
 #include "images/Picture.h"
 
+#include <QImage>
 #include <QSize>
 #include <memory>
 #include <string>
@@ -21,15 +22,16 @@ class StagedPicture;
 struct PreviewPicture {
     // False when the product has no picture row: the preview is cleared.
     bool isStored = false;
-    // The stored picture decoded for the preview, unless it is the staging text.
+    // The stored picture decoded for the preview, unless it is the staging text, and as the preview draws it.
     images::Picture decoded;
+    QImage drawing;
     // The staging text, when the stored picture's text is exactly it: the staged picture's decode serves.
     std::shared_ptr<const std::string> stagingText;
 };
 
 // Runs the preview's statement for the product's picture rows (`pictureRows`) on `connection`, as the query
-// "qryImage", and decodes the first row's picture for a display of `display` pixels, unless its text is
-// `stagingText`. Raises what the statement or the decoding raises.
+// "qryImage", and decodes and draws the first row's picture for a display of `display` pixels, unless its
+// text is `stagingText`. Raises what the statement or the decoding raises.
 PreviewPicture readPreviewPicture(catalog::Connection& connection, const catalog::Statement& pictureRows,
                                   QSize display, std::shared_ptr<const std::string> stagingText);
 
