@@ -63,8 +63,8 @@ public:
                           config::ServerFilePlaces serverFilePlaces = programServerFilePlaces(),
                           barcode::BarcodeSearch barcodeSearch = {},
                           std::chrono::milliseconds patience = defaultPatience);
-    // Within a frame, with the painting that follows.
-    static constexpr std::chrono::milliseconds defaultPatience{10};
+    // Half a frame: the event, its painting and the rest of the frame's work still fit in one.
+    static constexpr std::chrono::milliseconds defaultPatience{8};
     // Closes the queries, then the connection: its close reads sys.txt once more, and an error there is
     // reported before the window goes.
     ~TfrmQuelmora() override;
