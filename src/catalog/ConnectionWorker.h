@@ -17,8 +17,8 @@ namespace quelmora::catalog {
 // then ends with the server's "interrupted" error. The next job starts only once that request is answered,
 // so that it can never stop the next job's statement.
 // A thread with the blocking client, rather than the client's non-blocking calls on the window's thread: the
-// connections, statements and errors are the catalogue's own, unchanged, and the work that follows a statement
-// (fetching every row, decoding a photo) leaves the window's thread too.
+// connections, statements and errors are the catalogue's own, unchanged, and the work that follows a
+// statement (fetching every row, decoding a photo) leaves the window's thread too.
 class ConnectionWorker {
 public:
     // A job runs on the worker's thread and hands on its outcome itself; what it raises is dropped.
