@@ -53,7 +53,7 @@ public:
     NewestWork& operator=(const NewestWork&) = delete;
 
     // Runs `work` on a connection made with `settings`, in place of the work asked for before.
-    void ask(catalog::ConnectionSettings settings, Work work) {
+    void ask(const catalog::ConnectionSettings& settings, Work work) {
         if (!m_worker)
             return;
         std::uint64_t number = 0;
@@ -62,7 +62,7 @@ public:
             number = ++m_shared->newest;
             m_shared->outcome.reset();
         }
-        m_worker->ask(std::move(settings),
+        m_worker->ask(settings,
                       [shared = m_shared, number, work = std::move(work)](catalog::Connection& connection) {
                           std::optional<WorkOutcome<Value>> outcome;
                           try {
