@@ -137,6 +137,31 @@ TEST_F(DemoCatalogTest, SameOptionsGiveTheSameCatalogue) {
     EXPECT_EQ(first, second);
 }
 
+// A catalogue too large to draw a picture for each product takes its pictures from a small pool, and is known
+// to be whole by its last product.
+TEST(PooledDemoCatalog, ReusesAFewPicturesAndIsKnownWholeByItsLastProduct) {
+    seed::SeedConnection db;
+    const auto drop = qScopeGuard([&] { db.execute("DROP DATABASE IF EXISTS demo_pool_test"); });
+    const seed::DemoOptions options{.database = "demo_pool_test",
+                                    .products = 2000,
+                                    .largePhotos = 0,
+                                    .pictureEvery = 20,
+                                    .pooledPictures = true};
+    EXPECT_FALSE(seed::demoCatalogPresent(db, options));
+    seed::loadDemoCatalog(db, options);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM demo_pool_test.fotoproduto"), "100");
+    const int distinct = std::stoi(db.scalar("SELECT COUNT(DISTINCT foto) FROM demo_pool_test.fotoproduto"));
+    EXPECT_GT(distinct, 1);
+    EXPECT_LE(distinct, 64);
+    EXPECT_TRUE(seed::demoCatalogPresent(db, options));
+    seed::DemoOptions larger = options;
+    larger.products = 2001;
+    EXPECT_FALSE(seed::demoCatalogPresent(db, larger));
+    db.execute("DELETE FROM demo_pool_test.cadprod WHERE codprod=(SELECT MAX(codprod) FROM "
+               "(SELECT codprod FROM demo_pool_test.cadprod) AS codes)");
+    EXPECT_FALSE(seed::demoCatalogPresent(db, options));
+}
+
 // The sample folder shows each thing the import tells apart, as the import itself sees it.
 TEST_F(DemoCatalogTest, SamplePhotosShowEveryKindOfMatchAndMistake) {
     const QTemporaryDir folder;
