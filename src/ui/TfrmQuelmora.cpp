@@ -54,7 +54,9 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_barcodeSearch(std::move(barcodeSearch))
     , m_patience(patience)
     , m_searches(*this, catalog::ConnectionWorker::Overtaken::IsStopped, [this] { showLateSearch(); })
-    , m_previews(*this, catalog::ConnectionWorker::Overtaken::RunsOn, [this] { showLatePreview(); }) {
+    , m_previews(*this, catalog::ConnectionWorker::Overtaken::RunsOn, [this] { showLatePreview(); })
+    , m_picturesCounts(*this, catalog::ConnectionWorker::Overtaken::IsStopped,
+                       [this] { showLatePicturesCount(); }) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
@@ -80,6 +82,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
 TfrmQuelmora::~TfrmQuelmora() {
     m_searches.stop();
     m_previews.stop();
+    m_picturesCounts.stop();
     qryImagePro.close();
     qryLista.close();
     handle([this] { UniConnection1.disconnect(); });
@@ -115,9 +118,11 @@ void TfrmQuelmora::setUpGrid() {
 
 void TfrmQuelmora::bindEvents() {
     UniConnection1.setBeforeDisconnect([this] {
-        // The search's and the preview's connections close with the window's: they may be as stale.
+        // The connections of the work done away from the window close with the window's: they may be as
+        // stale.
         m_searches.renewConnection();
         m_previews.renewConnection();
+        m_picturesCounts.renewConnection();
         UniConnection1BeforeDisconnect();
     });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
@@ -154,7 +159,7 @@ void TfrmQuelmora::startAnswering() {
 }
 
 bool TfrmQuelmora::hasWorkUnderWay() const {
-    return m_searches.isUnderWay() || m_previews.isUnderWay();
+    return m_searches.isUnderWay() || m_previews.isUnderWay() || m_picturesCounts.isUnderWay();
 }
 
 void TfrmQuelmora::FormCreate() {

@@ -56,9 +56,9 @@ public:
     // definition's, and sys.txt is looked for beside the program and then at the fixed path, unless a test or
     // a benchmark points the window elsewhere.
     // Pictures are searched for barcodes through `barcodeSearch`'s reader program, beside the program unless
-    // said otherwise. The product search and the listing preview run on connections of their own on other
-    // threads; an event waits for them up to `patience`, so that quick answers show at once, and then goes
-    // on: a later answer shows when it comes.
+    // said otherwise. The product search, the listing preview and the count of products without a picture run
+    // on connections of their own on other threads; an event waits for them up to `patience`, so that quick
+    // answers show at once, and then goes on: a later answer shows when it comes.
     explicit TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings = {},
                           config::ServerFilePlaces serverFilePlaces = programServerFilePlaces(),
                           barcode::BarcodeSearch barcodeSearch = {},
@@ -133,7 +133,8 @@ public:
     // sys.txt beside the program, then at the fixed path.
     static config::ServerFilePlaces programServerFilePlaces();
 
-    // Whether a search or a listing preview asked for is still to be shown.
+    // Whether a search, a listing preview or a count of the products without a picture asked for is still to
+    // be shown.
     bool hasWorkUnderWay() const;
 
 protected:
@@ -188,6 +189,8 @@ private:
         }
     }
     void showPicturesCount();
+    void showPicturesCount(WorkOutcome<QString>& outcome);
+    void showLatePicturesCount();
     void bindEvents();
     // Runs an event's handler through the error report, unless another handler is under way.
     void handle(const std::function<void()>& handler);
@@ -232,6 +235,7 @@ private:
     // Last, so that they stop first: nothing they hand back reaches a window being taken apart.
     NewestWork<std::optional<catalog::Result>> m_searches;
     NewestWork<PreviewPicture> m_previews;
+    NewestWork<QString> m_picturesCounts;
 };
 
 } // namespace quelmora::ui

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "catalog/PictureQueue.h"
+#include "catalog/Query.h"
 #include "images/ImageError.h"
 #include "ui/DataSourceModel.h"
 #include "ui/RightEdgeAnchor.h"
@@ -118,19 +119,34 @@ void TfrmQuelmora::listFrom(const std::string& texto, const catalog::ListPositio
 }
 
 // "N produtos sem imagem de M" on the listing page, for the whole catalogue; hidden when it cannot be read.
+// The count reads the whole catalogue: it runs on a connection of its own, and a late answer shows when it
+// comes.
 void TfrmQuelmora::showPicturesCount() {
-    try {
-        catalog::Query qryContagem(UniConnection1, "qryContagem");
+    m_picturesCounts.ask(UniConnection1.settings(), [](catalog::Connection& connection) {
+        catalog::Query qryContagem(connection, "qryContagem");
         qryContagem.setStatement(catalog::productsWithoutPictureCount());
         qryContagem.open();
         const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-        lblSemImagem->setText(QStringLiteral("%1 produtos sem imagem de %2")
-                                  .arg(brasil.toString(std::stoll(qryContagem.field(0).text())),
-                                       brasil.toString(std::stoll(qryContagem.field(1).text()))));
+        return QStringLiteral("%1 produtos sem imagem de %2")
+            .arg(brasil.toString(std::stoll(qryContagem.field(0).text())),
+                 brasil.toString(std::stoll(qryContagem.field(1).text())));
+    });
+    if (auto outcome = m_picturesCounts.waitUntil(m_answerBy))
+        showPicturesCount(*outcome);
+}
+
+void TfrmQuelmora::showPicturesCount(WorkOutcome<QString>& outcome) {
+    try {
+        lblSemImagem->setText(outcome.take());
         lblSemImagem->show();
     } catch (const std::exception&) {
         lblSemImagem->hide();
     }
+}
+
+void TfrmQuelmora::showLatePicturesCount() {
+    if (auto outcome = m_picturesCounts.takeFinished())
+        showPicturesCount(*outcome);
 }
 
 } // namespace quelmora::ui

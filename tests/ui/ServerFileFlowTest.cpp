@@ -45,12 +45,14 @@ class ServerFileFlowTest : public QObject, public test::WindowTestCase {
         QCOMPARE(dialogs().messages[0].icon, icon);
     }
 
-    // Ends the window's connection from the server's side, as a server restart or a network fault would.
-    void killWindowConnection() {
-        const std::string id = m_admin.scalar("SELECT ID FROM information_schema.PROCESSLIST WHERE "
-                                              "DB='beleza' AND ID<>CONNECTION_ID() LIMIT 1");
-        QVERIFY(!id.empty());
-        m_admin.execute("KILL " + id);
+    // Ends the window's connections (its own and those of its searches, previews and counts) from the
+    // server's side, as a server restart or a network fault would.
+    void killWindowConnections() {
+        const std::string ids = m_admin.scalar("SELECT GROUP_CONCAT(ID) FROM information_schema.PROCESSLIST "
+                                               "WHERE DB='beleza' AND ID<>CONNECTION_ID()");
+        QVERIFY(!ids.empty());
+        for (const QString& id : QString::fromStdString(ids).split(u','))
+            m_admin.execute("KILL " + id.toStdString());
     }
 
 private slots:
@@ -142,7 +144,7 @@ private slots:
         QVERIFY(window.qryLista.isOpen());
 
         m_folder->write("127.0.0.1\n");
-        killWindowConnection();
+        killWindowConnections();
         QTest::keyClicks(window.Edit1, "s");
         QCOMPARE(window.UniConnection1.server(), std::string("127.0.0.1"));
         QVERIFY(!window.UniConnection1.isConnected());
@@ -159,7 +161,7 @@ private slots:
         ui::TfrmQuelmora& window = openWindowIn(*m_folder);
         QVERIFY(window.qryLista.isOpen());
         std::filesystem::remove(m_folder->serverFile());
-        killWindowConnection();
+        killWindowConnections();
         int changesDuringTheWarning = 0;
         dialogs().whileShown = [&] {
             catalog::DataSource watcher(window.qryLista);

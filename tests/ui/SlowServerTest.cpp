@@ -120,6 +120,23 @@ private slots:
     void initTestCase() { makeSlowCatalogue(m_admin); }
     void cleanupTestCase() { m_admin.execute("DROP DATABASE IF EXISTS `" + slowDatabase + "`"); }
 
+    // The window opens at once, and its list, its preview and its count come as the server answers them.
+    void theWindowOpensWithoutWaitingForTheServer() {
+        test::WindowOptions options;
+        options.connection.database = slowDatabase;
+        options.patience = ui::TfrmQuelmora::defaultPatience;
+        ui::TfrmQuelmora& window = openWindow(std::move(options)).window;
+        QVERIFY(window.hasWorkUnderWay());
+        QVERIFY(!window.qryLista.isOpen());
+        QVERIFY(!window.lblSemImagem->isVisible());
+        QVERIFY(settled(window));
+        QCOMPARE(window.qryLista.recordCount(), slowProducts);
+        QVERIFY(test::closeTo(test::shownColour(window.Image1), colourOf(1)));
+        QVERIFY(window.lblSemImagem->isVisible());
+        QCOMPARE(window.lblSemImagem->text(), QStringLiteral("0 produtos sem imagem de 12"));
+        QVERIFY(dialogs().messages.empty());
+    }
+
     // Each key of a quick typing asks for its search; the server stops every one overtaken while it ran, and
     // only the newest text's rows are ever listed.
     void aSlowSearchOvertakenByANewerTextIsStoppedAndNeverShown() {
