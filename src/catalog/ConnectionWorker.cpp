@@ -7,6 +7,17 @@
 #include <utility>
 
 namespace quelmora::catalog {
+namespace {
+
+// Makes `connection` afresh (it connects on first use) when there is none, when it must be renewed, or when
+// it was made with other settings.
+void keepConnectionFor(std::optional<Connection>& connection, const ConnectionSettings& settings,
+                       bool renews) {
+    if (!connection || renews || connection->settings() != settings)
+        connection.emplace(settings);
+}
+
+} // namespace
 
 ConnectionWorker::ConnectionWorker(Overtaken overtaken)
     : m_overtaken(overtaken)
@@ -62,8 +73,7 @@ void ConnectionWorker::work() {
         const bool renews = std::exchange(m_workerRenews, false);
         lock.unlock();
 
-        if (!connection || renews || connection->settings() != asked.settings)
-            connection.emplace(std::move(asked.settings));
+        keepConnectionFor(connection, asked.settings, renews);
         try {
             // Connected before the job, so that its statement can be named to the server; a failure here is
             // the job's own to meet when it uses the connection.
@@ -94,8 +104,7 @@ void ConnectionWorker::stopOvertaken() {
         m_stopAsked = false;
         m_stopping = true;
         const unsigned long overtaken = m_runningOn;
-        if (!connection || std::exchange(m_stopperRenews, false) || connection->settings() != m_lastSettings)
-            connection.emplace(m_lastSettings);
+        keepConnectionFor(connection, m_lastSettings, std::exchange(m_stopperRenews, false));
         lock.unlock();
         try {
             // A statement that ended meanwhile leaves its connection idle, and the server keeps nothing of

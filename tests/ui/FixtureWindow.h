@@ -8,8 +8,10 @@
 #include "ui/DataGrid.h"
 #include "ui/TfrmQuelmora.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QtTest>
 #include <chrono>
@@ -165,6 +167,23 @@ private:
             throw std::runtime_error("the private server did not " + command);
     }
 };
+
+// The codes of the products the grid lists, in its order.
+inline QList<int> codesListed(const ui::TfrmQuelmora& window) {
+    QList<int> codes;
+    const QAbstractItemModel* model = window.DBGrid1->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        codes << model->index(row, 0).data().toInt();
+    return codes;
+}
+
+// Types text the way a keyboard does, one key event per character (QTest::keyClicks handles ASCII only).
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+    }
+}
 
 // The colour at the centre of what `control` draws on the screen.
 inline QColor shownColour(QWidget* control) {

@@ -54,21 +54,6 @@ void makeSlowCatalogue(seed::SeedConnection& admin) {
                       "_dados d JOIN (SELECT SLEEP(" + seconds + ") AS pausa) AS p");
 }
 
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(widget, &press);
-    }
-}
-
-QList<int> codesListed(const ui::TfrmQuelmora& window) {
-    QList<int> codes;
-    const QAbstractItemModel* model = window.DBGrid1->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        codes << model->index(row, 0).data().toInt();
-    return codes;
-}
-
 } // namespace
 
 // The window on a server that answers slowly, with the patience it has for its users: a search or a preview
@@ -147,14 +132,14 @@ private slots:
                 opened << QString::fromStdString(window.qryLista.statement());
         });
         m_log.clear();
-        typeText(window.Edit1, QStringLiteral("LENTO 0"));
+        test::typeText(window.Edit1, QStringLiteral("LENTO 0"));
         QVERIFY(window.hasWorkUnderWay());
         QVERIFY(opened.isEmpty());
         QCOMPARE(window.qryLista.recordCount(), slowProducts);
         QVERIFY(settled(window));
         QCOMPARE(opened.size(), 1);
         QVERIFY2(opened.front().contains(QStringLiteral("'%LENTO 0%'")), qPrintable(opened.front()));
-        QCOMPARE(codesListed(window), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QCOMPARE(test::codesListed(window), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
         const QString received = searchesAndStops();
         QVERIFY2(QRegularExpression(QStringLiteral("^(SK+)+S$")).match(received).hasMatch(),
                  qPrintable(received));
@@ -166,7 +151,7 @@ private slots:
     void theWindowClosedDuringASearchEndsCleanly() {
         ui::TfrmQuelmora& window = openSlowWindow();
         m_log.clear();
-        typeText(window.Edit1, QStringLiteral("P"));
+        test::typeText(window.Edit1, QStringLiteral("P"));
         QVERIFY(window.hasWorkUnderWay());
         m_fw->destroyWindow();
         QTest::qWait(int(std::stod(searchSeconds) * 1000));
@@ -185,7 +170,7 @@ private slots:
     void theServerStoppedDuringASearch() {
         const auto startAgain = qScopeGuard([this] { startServer(); });
         ui::TfrmQuelmora& window = openSlowWindow();
-        typeText(window.Edit1, QStringLiteral("P"));
+        test::typeText(window.Edit1, QStringLiteral("P"));
         QVERIFY(window.hasWorkUnderWay());
         stopServer();
         QVERIFY(settled(window));
@@ -193,7 +178,7 @@ private slots:
         QVERIFY(notice().isVisible());
         QVERIFY(dialogs().messages.empty());
         startServer();
-        typeText(window.Edit1, QStringLiteral("R"));
+        test::typeText(window.Edit1, QStringLiteral("R"));
         QVERIFY(settled(window));
         QCOMPARE(window.qryLista.recordCount(), slowProducts);
         QVERIFY(!notice().isVisible());

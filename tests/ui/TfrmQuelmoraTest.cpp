@@ -25,22 +25,6 @@ namespace {
 const QString emptySearch =
     QString::fromStdString(catalog::productSearch("", catalog::PictureFilter::Any).text());
 
-QList<int> codesListed(const ui::TfrmQuelmora& window) {
-    QList<int> codes;
-    const QAbstractItemModel* model = window.DBGrid1->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        codes << model->index(row, 0).data().toInt();
-    return codes;
-}
-
-// Types text the way a keyboard does, one key event per character (QTest::keyClicks handles ASCII only).
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
-        QApplication::sendEvent(widget, &press);
-    }
-}
-
 } // namespace
 
 class TfrmQuelmoraTest : public QObject, public test::WindowTestCase {
@@ -62,7 +46,7 @@ private slots:
         QVERIFY(!window.CheckBox1->isChecked());
         QCOMPARE(m_log.searches(), 1);
         QCOMPARE(QString::fromStdString(m_log.lastSearch()), emptySearch);
-        QCOMPARE(codesListed(window),
+        QCOMPARE(test::codesListed(window),
                  (QList<int>{fixture::micellarWater, fixture::lipstickBmp, fixture::cologneNullFoto,
                              fixture::conditionerNoPicture, fixture::deodorantNoReference,
                              fixture::nailPolishEmptyFoto, fixture::mascaraNotAPicture, fixture::soapJpeg,
@@ -222,10 +206,10 @@ private slots:
         QFETCH(QList<int>, codes);
         ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         m_log.clear();
-        typeText(window.Edit1, typed);
+        test::typeText(window.Edit1, typed);
         QCOMPARE(window.Edit1->text(), shown);
         QCOMPARE(m_log.searches(), static_cast<int>(typed.size()));
-        QCOMPARE(codesListed(window), codes);
+        QCOMPARE(test::codesListed(window), codes);
         QVERIFY(window.qryLista.isOpen());
         const QString code = codes.isEmpty() ? QString() : QString::number(codes.front());
         QCOMPARE(window.DBText1->text(), code);
@@ -238,10 +222,10 @@ private slots:
         window.Edit1->insert(QStringLiteral("água mic"));
         QCOMPARE(window.Edit1->text(), QStringLiteral("ÁGUA MIC"));
         QCOMPARE(m_log.searches(), 1);
-        QCOMPARE(codesListed(window), QList<int>{fixture::micellarWater});
+        QCOMPARE(test::codesListed(window), QList<int>{fixture::micellarWater});
 
         window.Edit1->setCursorPosition(4);
-        typeText(window.Edit1, QStringLiteral("x"));
+        test::typeText(window.Edit1, QStringLiteral("x"));
         QCOMPARE(window.Edit1->text(), QStringLiteral("ÁGUAX MIC"));
         QCOMPARE(window.Edit1->cursorPosition(), 5);
         QCOMPARE(m_log.searches(), 2);
@@ -256,14 +240,14 @@ private slots:
         QCOMPARE(QString::fromStdString(m_log.lastSearch()),
                  QString::fromStdString(
                      catalog::productSearch("", catalog::PictureFilter::WithoutPicture).text()));
-        QCOMPARE(codesListed(window), (QList<int>{fixture::micellarWater, fixture::conditionerNoPicture,
-                                                  fixture::deodorantNoReference}));
+        QCOMPARE(test::codesListed(window), (QList<int>{fixture::micellarWater, fixture::conditionerNoPicture,
+                                                        fixture::deodorantNoReference}));
 
         window.CheckBox1->setFocus();
         QTest::keyClick(window.CheckBox1, Qt::Key_Space);
         QVERIFY(!window.CheckBox1->isChecked());
         QCOMPARE(m_log.searches(), 2);
-        QCOMPARE(codesListed(window).size(), fixture::listedCount);
+        QCOMPARE(test::codesListed(window).size(), fixture::listedCount);
     }
 
     void moreThanHundredMatchesListTheFirstHundred() {
@@ -280,10 +264,10 @@ private slots:
     void productsLeftOutByTheirFlagsNeverAppear() {
         ui::TfrmQuelmora& window = openWindow(test::WindowOptions::notShown()).window;
         for (int code = fixture::firstExcluded; code <= fixture::lastExcluded; ++code)
-            QVERIFY(!codesListed(window).contains(code));
-        typeText(window.Edit1, QStringLiteral("creme"));
+            QVERIFY(!test::codesListed(window).contains(code));
+        test::typeText(window.Edit1, QStringLiteral("creme"));
         QVERIFY(window.qryLista.isOpen());
-        QCOMPARE(codesListed(window), QList<int>{});
+        QCOMPARE(test::codesListed(window), QList<int>{});
     }
 
     void sqlTypedIntoTheBoxIsSearchedForLiterally_data() {
@@ -299,7 +283,7 @@ private slots:
         QTest::keyClicks(window.Edit1, typed);
         QCOMPARE(window.Edit1->text(), typed.toUpper());
         QVERIFY(window.qryLista.isOpen());
-        QCOMPARE(codesListed(window), QList<int>{});
+        QCOMPARE(test::codesListed(window), QList<int>{});
         QCOMPARE(productRows(), productsBefore);
         QVERIFY(dialogs().messages.empty());
     }
@@ -323,7 +307,7 @@ private slots:
         QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
         QCOMPARE(window.DBGrid1->model()->columnCount(), 4);
         QVERIFY(window.DBText1->text().isEmpty());
-        typeText(window.Edit1, QStringLiteral("a"));
+        test::typeText(window.Edit1, QStringLiteral("a"));
         QVERIFY(!window.qryLista.isOpen());
         QVERIFY(dialogs().messages.empty());
     }
@@ -422,7 +406,7 @@ private slots:
         ui::TfrmQuelmora& window = openWindow().window;
         window.dscLista.setDataChangeHandler(
             [](catalog::DataChange) { throw std::runtime_error("Bitmap image is not valid"); });
-        typeText(window.Edit1, QStringLiteral("a"));
+        test::typeText(window.Edit1, QStringLiteral("a"));
         QVERIFY(window.qryLista.isOpen());
         QVERIFY(window.DBGrid1->model()->rowCount() > 1);
         QVERIFY(dialogs().messages.empty());
