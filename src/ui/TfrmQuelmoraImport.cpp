@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "ui/FileDropTarget.h"
-#include "ui/ImportDialog.h"
 #include "ui/TfrmQuelmora.h"
+#include "ui/import/ImportDialog.h"
 
 #include <QFile>
 #include <QPushButton>

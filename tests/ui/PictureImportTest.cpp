@@ -9,8 +9,8 @@
 #include "seed/Fixture.h"
 #include "seed/SamplePictures.h"
 #include "seed/SeedConnection.h"
-#include "ui/ImportDialog.h"
-#include "ui/ImportPlanModel.h"
+#include "ui/import/ImportDialog.h"
+#include "ui/import/ImportPlanModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

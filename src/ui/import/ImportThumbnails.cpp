@@ -1,4 +1,4 @@
-#include "ui/ImportThumbnails.h"
+#include "ui/import/ImportThumbnails.h"
 
 #include "images/PictureFile.h"
 

@@ -1,9 +1,9 @@
-#include "ui/ImportPlanModel.h"
+#include "ui/import/ImportPlanModel.h"
 
 #include "import/ImportReport.h"
 #include "import/ReportText.h"
-#include "ui/ImportText.h"
-#include "ui/ImportThumbnails.h"
+#include "ui/import/ImportText.h"
+#include "ui/import/ImportThumbnails.h"
 
 #include <QFile>
 #include <QStringList>

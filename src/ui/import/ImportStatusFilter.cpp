@@ -1,6 +1,6 @@
-#include "ui/ImportStatusFilter.h"
+#include "ui/import/ImportStatusFilter.h"
 
-#include "ui/ImportPlanModel.h"
+#include "ui/import/ImportPlanModel.h"
 
 namespace quelmora::ui {
 

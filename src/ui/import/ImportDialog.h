@@ -3,22 +3,20 @@
 #include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "import/ImportRun.h"
-#include "import/Plan.h"
-#include "import/Scan.h"
 #include "import/UndoImport.h"
-#include "ui/ImportWorker.h"
+#include "ui/import/ImportJob.h"
 
 #include <QDialog>
 #include <filesystem>
-#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 class QTableView;
 class QTableWidget;
 
@@ -28,9 +26,9 @@ class Application;
 
 namespace quelmora::ui {
 
-class ImportPlanModel;
-class ImportStatusFilter;
-class ImportThumbnails;
+class ImportPlanPage;
+class ImportProgressPanel;
+class ImportReportPage;
 
 // The picture import, beside the main window and never blocking it: the files are read and matched off the
 // GUI thread, the preview lets the user choose what is written, the run writes on a thread of its own with
@@ -39,8 +37,7 @@ class ImportThumbnails;
 class ImportDialog final : public QDialog {
     Q_OBJECT
 public:
-    // Lists the files to import, honouring the options' progress and cancel.
-    using Scan = std::function<import::ScanResult(const import::ScanOptions&)>;
+    using Scan = ImportJob::Scan;
     enum class Stage { Scanning, Preview, Running, Report, Undoing, Undone, Failed };
 
     // Starts reading the files at once. `settings` are the main window's connection's: the dialog's work
@@ -53,25 +50,22 @@ public:
     Stage stage() const noexcept { return m_stage; }
     // Reading, running or undoing.
     bool isBusy() const noexcept;
-    const import::Plan& plan() const noexcept { return m_plan; }
     // The run's report, written when the run ended; empty before.
     const std::filesystem::path& reportFile() const noexcept { return m_reportFile; }
 
-    QLabel* stageText;
-    QProgressBar* progressBar;
-    QLabel* progressLine;
-    QComboBox* statusFilter; // "Todas as situações" and each status found, with its count
+    // The controls of the preview and of the report, owned by their pages.
+    QComboBox* statusFilter;
     QCheckBox* replaceExisting;
     QLabel* statusCounts;
     QTableView* planView;
     QLabel* summary;
     QLabel* stopNotice;
     QTableWidget* results; // the run's result of each file, then the undo's of each product
+
     QPushButton* importButton;
     QPushButton* cancelButton;
     QPushButton* saveReportButton;
     QPushButton* undoButton;
-    QPushButton* closeButton;
 
 signals:
     // The run or its undo wrote to the catalogue.
@@ -82,40 +76,30 @@ public slots:
 
 private:
     void buildControls();
-    void setStage(Stage stage);
-    void startScan(Scan scan);
-    void showScanProgress(std::size_t done, std::size_t total);
-    void showPlan(import::Plan plan);
-    void showPlanCounts();
-    void filterByStatus();
-    void startRun();
-    void showRunProgress(const import::RunProgress& progress, const QString& text);
+    void connectJob();
+    // Each stage shows its page (none: the progress alone) and offers its buttons.
+    void enter(Stage stage, QWidget* page, std::initializer_list<QPushButton*> offered);
+    void showScanning();
+    void showPreview(const import::Plan& plan);
+    void showRunning();
     void showReport(const import::RunResult& result, const QString& reportError);
+    void showUndoing();
+    void showUndone(const std::vector<import::UndoResult>& undone);
+    void showUndoFailure(const QString& error);
+    void showFailure(const QString& message);
     void cancelRun();
     void saveReport();
-    void startUndo();
-    void showUndo(const std::vector<import::UndoResult>& undone, const QString& error);
-    void fail(const QString& message);
-    template <typename Call> void onGuiThread(Call call);
-    // A progress callback for a worker's job that shows its figures through `show` on the GUI thread, at most
-    // every few dozen milliseconds, and always the last.
-    std::function<void(std::size_t, std::size_t)>
-    progressShownBy(void (ImportDialog::*showFigures)(std::size_t, std::size_t));
-    void showBarcodeProgress(std::size_t done, std::size_t total);
 
     app::Application& m_app;
-    catalog::ConnectionSettings m_settings;
-    barcode::BarcodeSearch m_barcodeSearch;
     Stage m_stage = Stage::Scanning;
-    import::Plan m_plan;
     std::optional<import::RunResult> m_result;
     std::filesystem::path m_reportFile;
-    QWidget* m_choices; // the status filter and the choice for all
-    ImportThumbnails* m_thumbnails;
-    ImportStatusFilter* m_filter;
-    ImportPlanModel* m_model = nullptr;
-    // Last, so that it stops before anything its job's results would reach.
-    ImportWorker m_worker;
+    ImportProgressPanel* m_progress;
+    QStackedWidget* m_pages;
+    ImportPlanPage* m_planPage;
+    ImportReportPage* m_reportPage;
+    QPushButton* m_closeButton;
+    ImportJob* m_job;
 };
 
 } // namespace quelmora::ui

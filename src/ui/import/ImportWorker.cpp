@@ -1,4 +1,4 @@
-#include "ui/ImportWorker.h"
+#include "ui/import/ImportWorker.h"
 
 #include "catalog/ClientThread.h"
 

@@ -6,7 +6,7 @@
 
 namespace quelmora::ui {
 
-// The import dialog's thread for its long jobs (scan and plan, run, undo): one job at a time, on a thread
+// The import job's thread for its long jobs (scan and plan, run, undo): one job at a time, on a thread
 // that may open catalogue connections of its own. A job hands what it finds to the GUI thread by queued
 // calls and touches no widget. The owner that receives those calls destroys the worker first: it asks the
 // job to stop and waits for it.

@@ -1,8 +1,8 @@
-#include "ui/ImportActionDelegate.h"
+#include "ui/import/ImportActionDelegate.h"
 
 #include "import/Plan.h"
 #include "import/ReportText.h"
-#include "ui/ImportText.h"
+#include "ui/import/ImportText.h"
 
 #include <QComboBox>
 
