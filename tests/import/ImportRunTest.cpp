@@ -63,7 +63,7 @@ protected:
     RunResult run(const Plan& plan, std::function<void(const RunProgress&)> progress = {},
                   std::stop_token cancel = {}) {
         return runImport(catalog::ConnectionSettings{}, plan,
-                         {.keptFolder = m_folder.path() / "anteriores",
+                         {.keptFolder = m_folder.path() / "relatorio-anteriores",
                           .progress = std::move(progress),
                           .cancel = cancel});
     }
@@ -225,7 +225,7 @@ TEST_F(ImportRun, ASearchThatCannotReadThePicturesNotesWhyAndTheNamesStillMatch)
     EXPECT_EQ(statusNote(plan, row), row.photo.note);
     RunResult notRun;
     notRun.files.resize(1);
-    EXPECT_NE(reportCsv(plan, notRun).find(row.photo.note), std::string::npos);
+    EXPECT_NE(reportCsv(plan, notRun, ReportKey{}).find(row.photo.note), std::string::npos);
 }
 
 TEST_F(ImportRun, AFileTooLargeForTheServersPacketLimitIsRefusedBeforeItIsRead) {
@@ -290,7 +290,7 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
     const ReportSummary summary = summarize(plan, result);
     EXPECT_EQ(summaryText(summary), "5 gravadas, 2 substituídas, 1 ignoradas, 0 com falha");
 
-    const fs::path report = m_folder.path() / "relatório.csv";
+    const fs::path report = m_folder.path() / "relatorio.csv";
     writeReportCsv(report, plan, result);
     catalog::Connection connection;
     const std::vector<UndoResult> undone = undoImport(connection, report);
