@@ -36,8 +36,7 @@ UndoResult lineResult(const WrittenLine& written, UndoOutcome outcome, std::stri
 }
 
 // `kept`: the text of the kept picture, read before the row is locked, for a line that kept one.
-LineUndone undoOne(catalog::Connection& connection, const WrittenLine& written,
-                   const std::optional<std::string>& kept) {
+LineUndone undoOne(catalog::Connection& connection, const WrittenLine& written, std::string_view kept) {
     LineUndone undone{.result = lineResult(written, UndoOutcome::Skipped, {}), .changedTo = {}};
     UndoResult& result = undone.result;
     catalog::Transaction transaction(connection);
@@ -59,10 +58,9 @@ LineUndone undoOne(catalog::Connection& connection, const WrittenLine& written,
         remove.execute(std::span(&row, 1));
         result.outcome = UndoOutcome::Removed;
     } else {
-        const catalog::StatementValue text =
-            written.previous == PreviousPicture::Null
-                ? catalog::StatementValue()
-                : catalog::StatementValue(std::string_view(kept.value_or("")));
+        const catalog::StatementValue text = written.previous == PreviousPicture::Null
+                                                 ? catalog::StatementValue()
+                                                 : catalog::StatementValue(kept);
         catalog::PreparedStatement update(connection, catalog::updatePictureText());
         const catalog::StatementValue values[] = {text, row};
         update.execute(values);
@@ -99,7 +97,7 @@ std::vector<UndoResult> undoImport(catalog::Connection& connection, const fs::pa
             continue;
         }
         try {
-            std::optional<std::string> kept;
+            std::string kept;
             if (written.previous == PreviousPicture::Kept)
                 kept = keptPictureText(keptFolder, written.keptFile, connection.packetLimit());
             lines.push_back(undoOne(connection, written, kept));

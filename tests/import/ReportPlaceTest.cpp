@@ -30,6 +30,8 @@ TEST(ReportPlace, RunsOfTheSameSecondGetFoldersOfTheirOwn) {
     EXPECT_EQ(second.reportFile, runs / (name + "_2") / "relatorio.csv");
     EXPECT_EQ(third.keptFolder, runs / (name + "_3") / "relatorio-anteriores");
     EXPECT_TRUE(fs::is_directory(runs / (name + "_3")));
+    EXPECT_EQ(fs::status(runs).permissions(), fs::perms::owner_all) << "other users cannot list the runs";
+    EXPECT_EQ(fs::status(runs / name).permissions(), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(third.keptFolder)); // made by the run, when a picture is replaced
 }
 
