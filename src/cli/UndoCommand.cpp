@@ -4,6 +4,7 @@
 #include "cli/ServerConnection.h"
 #include "import/ReportText.h"
 #include "import/UndoImport.h"
+#include "import/UndoSummary.h"
 
 #include <array>
 #include <fstream>
@@ -63,6 +64,8 @@ ExitCode runUndoCommand(const UndoArguments& arguments, const config::ServerFile
                                                 result.outcome == UndoOutcome::Removed);
     }
     printLine(console.out, summaryLine(results));
+    if (const std::string advice = import::laterImportAdvice(results); !advice.empty())
+        printLine(console.out, advice);
     return everyProductBack ? ExitCode::Done : ExitCode::Incomplete;
 }
 

@@ -1,13 +1,36 @@
 #include "import/Csv.h"
 
+#include <string_view>
+
 namespace quelmora::import {
+namespace {
+
+// OWASP's rule against formula injection in CSV files.
+bool startsFormula(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+constexpr char textMark = '\'';
+
+// Whether the field begins with the mark that keeps it text, followed by what made it needed.
+bool isMarkedAsText(std::string_view field) {
+    return field.size() > 1 && field[0] == textMark && (startsFormula(field[1]) || field[1] == textMark);
+}
+
+std::string spreadsheetSafe(const std::string& field) {
+    if ((!field.empty() && startsFormula(field[0])) || isMarkedAsText(field))
+        return textMark + field;
+    return field;
+}
+
+} // namespace
 
 std::string csvLine(const std::vector<std::string>& fields) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += ',';
-        const std::string& field = fields[i];
+        const std::string field = spreadsheetSafe(fields[i]);
         if (field.find_first_of(",\"\r\n") == std::string::npos) {
             line += field;
             continue;
@@ -28,9 +51,15 @@ std::vector<std::vector<std::string>> parseCsv(std::string_view text) {
     std::string field;
     bool quoted = false;
     bool fieldStarted = false;
+    const auto endField = [&] {
+        if (isMarkedAsText(field))
+            field.erase(0, 1);
+        record.push_back(std::move(field));
+        field.clear();
+    };
     const auto endRecord = [&] {
         if (fieldStarted || !record.empty()) {
-            record.push_back(std::move(field));
+            endField();
             records.push_back(std::move(record));
         }
         record.clear();
@@ -52,8 +81,7 @@ std::vector<std::vector<std::string>> parseCsv(std::string_view text) {
             quoted = true;
             fieldStarted = true;
         } else if (c == ',') {
-            record.push_back(std::move(field));
-            field.clear();
+            endField();
             fieldStarted = true;
         } else if (c == '\n') {
             endRecord();

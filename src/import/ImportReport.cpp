@@ -4,12 +4,10 @@
 #include "images/FileFormat.h"
 #include "import/Csv.h"
 #include "import/EncodedPicture.h"
+#include "import/PrivateFiles.h"
 #include "import/ReportText.h"
 
 #include <array>
-#include <cerrno>
-#include <fstream>
-#include <system_error>
 
 namespace quelmora::import {
 namespace {
@@ -113,37 +111,42 @@ std::string summaryText(const ReportSummary& summary) {
     return text;
 }
 
-std::string reportCsv(const Plan& plan, const RunResult& result) {
+std::string reportCsv(const Plan& plan, const RunResult& result, const ReportKey& key) {
     using namespace reportColumn;
-    std::string csv =
-        csvLine({std::string(file), std::string(product), std::string(description), std::string(match),
-                 std::string(status), std::string(action), std::string(outcome), std::string(message),
-                 std::string(pictureRow), std::string(previous), std::string(keptFile), std::string(digest)});
+    const std::vector<std::string> header{
+        std::string(file),       std::string(product),  std::string(description), std::string(match),
+        std::string(status),     std::string(action),   std::string(outcome),     std::string(message),
+        std::string(pictureRow), std::string(previous), std::string(keptFile),    std::string(digest)};
+    std::vector<std::string> sealedHeader = header;
+    sealedHeader.emplace_back(seal);
+    std::string csv = csvLine(sealedHeader);
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
         const PlanRow& row = plan.rows[i];
         const FileResult& written = result.files.at(i);
         const ProductKeys* found = plan.productOf(row);
         const bool wrote = written.outcome == FileOutcome::Stored || written.outcome == FileOutcome::Replaced;
         std::string note = written.message.empty() ? statusNote(plan, row) : written.message;
-        csv += csvLine({row.file.path.string(), found ? std::to_string(found->code) : std::string(),
-                        std::string(plan.descriptionOf(row)), matchText(row),
-                        std::string(reportText(row.status)), std::string(reportText(plan.actionOf(row))),
-                        std::string(reportText(written.outcome)), std::move(note),
-                        wrote ? std::to_string(written.pictureRow) : std::string(),
-                        wrote ? std::string(previousText(written.previous)) : std::string(),
-                        written.keptFile.string(), wrote ? written.digest : std::string()});
+        std::vector<std::string> cells{row.file.path.string(),
+                                       found ? std::to_string(found->code) : std::string(),
+                                       std::string(plan.descriptionOf(row)),
+                                       matchText(row),
+                                       std::string(reportText(row.status)),
+                                       std::string(reportText(plan.actionOf(row))),
+                                       std::string(reportText(written.outcome)),
+                                       std::move(note),
+                                       wrote ? std::to_string(written.pictureRow) : std::string(),
+                                       wrote ? std::string(previousText(written.previous)) : std::string(),
+                                       written.keptFile.string(),
+                                       wrote ? written.digest : std::string()};
+        cells.push_back(lineSeal(key, header, cells));
+        csv += csvLine(cells);
     }
     return csv;
 }
 
 void writeReportCsv(const std::filesystem::path& file, const Plan& plan, const RunResult& result) {
-    const std::string csv = reportCsv(plan, result);
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(csv.data(), static_cast<std::streamsize>(csv.size()));
-    stream.close();
-    if (!stream)
-        throw std::system_error(errno ? errno : EIO, std::generic_category(),
-                                "não foi possível gravar o relatório " + file.string());
+    writePrivateFile(file, reportCsv(plan, result, userReportKey()), FileCreation::Replace,
+                     "não foi possível gravar o relatório " + file.string());
 }
 
 } // namespace quelmora::import

@@ -2,6 +2,7 @@
 
 #include "import/ImportRun.h"
 #include "import/Plan.h"
+#include "import/ReportSeal.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -50,16 +51,19 @@ inline constexpr std::string_view pictureRow = "linha_foto";
 inline constexpr std::string_view previous = "anterior";
 inline constexpr std::string_view keptFile = "arquivo_anterior";
 inline constexpr std::string_view digest = "sha256";
+inline constexpr std::string_view seal = "assinatura"; // lineSeal of the line's other cells, the last column
 } // namespace reportColumn
 
 // How the report writes what a picture row held before: "sem linha", "nulo", "vazio", "guardada".
 std::string_view previousText(PreviousPicture previous);
 
 // The report as CSV: UTF-8, a header row, one line per file of the plan, with what undo needs to put the
-// catalogue back. The window's "Salvar relatório" and the command line write this same text.
-std::string reportCsv(const Plan& plan, const RunResult& result);
+// catalogue back, each line sealed with `key`. The window's "Salvar relatório" and the command line write
+// this same text.
+std::string reportCsv(const Plan& plan, const RunResult& result, const ReportKey& key);
 
-// Writes reportCsv to `file`, replacing it. Throws std::system_error when it cannot be written.
+// Writes reportCsv, sealed with the user's key, to `file`, replacing it, readable by the user only. Throws
+// std::system_error when it cannot be written, std::runtime_error when the key cannot be had.
 void writeReportCsv(const std::filesystem::path& file, const Plan& plan, const RunResult& result);
 
 } // namespace quelmora::import

@@ -2,35 +2,20 @@
 
 #include "images/Base64.h"
 #include "import/PictureSniff.h"
+#include "import/PrivateFiles.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace quelmora::import {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The name "<code>.<extension>" in `folder`, or "<code>-N.<extension>" with the first N not taken.
-fs::path freeName(const fs::path& folder, int code, std::string_view extension) {
-    const std::string stem = std::to_string(code);
-    fs::path candidate = folder / (stem + "." + std::string(extension));
-    for (int n = 2; fs::exists(candidate); ++n)
-        candidate = folder / (stem + "-" + std::to_string(n) + "." + std::string(extension));
-    return candidate;
-}
-
-void writeWholeFile(const fs::path& file, const char* data, std::size_t size) {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(data, static_cast<std::streamsize>(size));
-    stream.close();
-    if (!stream)
-        throw std::system_error(errno ? errno : EIO, std::generic_category(),
-                                "não foi possível guardar a imagem anterior em " + file.string());
-}
 
 std::string_view extensionOf(FileKind kind) {
     switch (kind) {
@@ -43,33 +28,133 @@ std::string_view extensionOf(FileKind kind) {
     }
 }
 
+// Writes `bytes` under "<code>.<extension>" in `folder`, or "<code>-N.<extension>" with the first N free.
+fs::path writeUnderFreeName(const fs::path& folder, int code, std::string_view extension,
+                            std::string_view bytes) {
+    const std::string stem = std::to_string(code);
+    const std::string dotted = "." + std::string(extension);
+    for (int n = 1;; ++n) {
+        const fs::path file = folder / (n == 1 ? stem + dotted : stem + "-" + std::to_string(n) + dotted);
+        try {
+            writePrivateFile(file, bytes, FileCreation::New,
+                             "não foi possível guardar a imagem anterior em " + file.string());
+            return file;
+        } catch (const std::system_error& e) {
+            if (e.code() != std::errc::file_exists)
+                throw;
+        }
+    }
+}
+
+// A file descriptor closed when it goes out of scope.
+struct Descriptor {
+    int value;
+    explicit Descriptor(int opened) noexcept
+        : value(opened) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (value >= 0)
+            ::close(value);
+    }
+};
+
+[[noreturn]] void refuse(const std::string& why, const fs::path& file) {
+    throw KeptPictureRefused("a imagem anterior " + why + "; ela não foi lida: " + file.string());
+}
+
+[[noreturn]] void raiseReadError(int error, const fs::path& file) {
+    throw std::system_error(error, std::generic_category(),
+                            "não foi possível ler a imagem guardada " + file.string());
+}
+
+// The name of `file` when it lies right inside `keptFolder`, as keepPicture writes it.
+std::string nameInside(const fs::path& keptFolder, const fs::path& file) {
+    const bool climbs = std::any_of(file.begin(), file.end(),
+                                    [](const fs::path& part) { return part == ".." || part == "."; });
+    const std::string name = file.filename().string();
+    if (climbs || name.empty() || file.parent_path().filename() != keptFolder.filename())
+        refuse("não está na pasta " + keptFolder.string() + " do relatório", file);
+    return name;
+}
+
+// Opens the file without following a link and without waiting for a pipe's writer.
+int openKept(const fs::path& keptFolder, const std::string& name, const fs::path& file) {
+    const Descriptor folder(::open(keptFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.value < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            refuse("está numa pasta que é um link simbólico", file);
+        raiseReadError(errno, file);
+    }
+    const int opened =
+        ::openat(folder.value, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0) {
+        if (errno == ELOOP)
+            refuse("é um link simbólico", file);
+        raiseReadError(errno, file);
+    }
+    return opened;
+}
+
+std::string readWhole(int descriptor, std::size_t size, const fs::path& file) {
+    std::string contents(size, '\0');
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(descriptor, contents.data() + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            raiseReadError(errno, file);
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    contents.resize(done);
+    return contents;
+}
+
 } // namespace
 
 fs::path keepPicture(const fs::path& folder, int code, std::string_view text) {
-    fs::create_directories(folder);
+    makePrivateFolder(folder);
     const std::vector<std::uint8_t> bytes = images::DecodeBase64(text);
     const std::string_view extension =
         extensionOf(kindOfHead(std::span(bytes).first(std::min(bytes.size(), sniffLength))));
-    if (!extension.empty() && images::EncodeBase64(bytes) == text) {
-        fs::path file = freeName(folder, code, extension);
-        writeWholeFile(file, reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return file;
-    }
-    fs::path file = freeName(folder, code, "txt");
-    writeWholeFile(file, text.data(), text.size());
-    return file;
+    if (!extension.empty() && images::EncodeBase64(bytes) == text)
+        return writeUnderFreeName(
+            folder, code, extension,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return writeUnderFreeName(folder, code, "txt", text);
 }
 
-std::string keptPictureText(const fs::path& file) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        throw std::system_error(errno ? errno : EIO, std::generic_category(),
-                                "não foi possível ler a imagem guardada " + file.string());
-    std::string contents{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (file.extension() == ".txt")
+std::string keptPictureText(const fs::path& keptFolder, const fs::path& file, std::uint64_t packetLimit) {
+    const std::string name = nameInside(keptFolder, file);
+    const fs::path extension = file.extension();
+    const bool isText = extension == ".txt";
+    if (!isText && extension != ".jpg" && extension != ".bmp")
+        refuse("não é um arquivo que a importação guarda", file);
+
+    const Descriptor kept(openKept(keptFolder, name, file));
+    struct stat status {};
+    if (::fstat(kept.value, &status) != 0)
+        raiseReadError(errno, file);
+    if (!S_ISREG(status.st_mode))
+        refuse("não é um arquivo comum", file);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if ((isText ? size : images::encodedLength(size)) > packetLimit)
+        refuse("é maior do que o servidor aceita (" + std::to_string(size) + " bytes)", file);
+
+    std::string contents = readWhole(kept.value, static_cast<std::size_t>(size), file);
+    if (isText) {
+        if (contents.find('\0') != std::string::npos)
+            refuse("não é texto de imagem", file);
         return contents;
-    return images::EncodeBase64(
-        std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+    }
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
+    if (extensionOf(kindOfHead(bytes.first(std::min(bytes.size(), sniffLength)))) !=
+        extension.string().substr(1))
+        refuse("não é a imagem " + extension.string().substr(1) + " que o nome diz", file);
+    return images::EncodeBase64(bytes);
 }
 
 } // namespace quelmora::import

@@ -1,5 +1,7 @@
 #include "import/ReportPlace.h"
 
+#include "import/PrivateFiles.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <array>
@@ -25,21 +27,25 @@ std::string runFolderName(std::chrono::system_clock::time_point start) {
     return name.data();
 }
 
-fs::path importRunsFolder() {
+fs::path userDataFolder() {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (data.isEmpty())
         throw std::runtime_error("Não há pasta de dados do usuário para o relatório da importação");
-    return fs::path(QFile::encodeName(data).toStdString()) / "importacoes";
+    return fs::path(QFile::encodeName(data).toStdString());
+}
+
+fs::path importRunsFolder() {
+    return userDataFolder() / "importacoes";
 }
 
 ReportPlace makeRunFolder(const fs::path& runs, std::chrono::system_clock::time_point start) {
-    fs::create_directories(runs);
+    makePrivateFolder(runs);
     const std::string name = runFolderName(start);
     fs::path folder = fs::absolute(runs / name);
     // Two runs in the same second get folders of their own.
-    for (int next = 2; !fs::create_directory(folder); ++next)
+    for (int next = 2; !makeNewPrivateFolder(folder); ++next)
         folder = fs::absolute(runs / (name + "_" + std::to_string(next)));
-    return {folder / "relatorio.csv", folder / "anteriores"};
+    return reportPlaceBeside(folder / runReportName);
 }
 
 } // namespace quelmora::import

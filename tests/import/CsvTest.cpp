@@ -24,4 +24,29 @@ TEST(Csv, FieldsWithCommasQuotesAndLineBreaksComeBackAsWritten) {
         << "a byte order mark, LF line ends and no line end at the end, as an editor may save it";
 }
 
+TEST(Csv, CellsASpreadsheetWouldRunAsFormulasAreWrittenAsTextAndReadBackAsTheyWere) {
+    const struct {
+        std::string cell;
+        std::string written;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\";A1)", "\"'=HYPERLINK(\"\"http://x\"\";A1)\""},
+        {"+55 11", "'+55 11"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tcmd", "'\tcmd"},
+        {"\rcmd", "\"'\rcmd\""},
+        {"'=já marcada", "''=já marcada"},
+        {"''", "'''"},
+        {"'texto", "'texto"},
+        {"'", "'"},
+        {"a=b", "a=b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(csvLine({c.cell, "x"}), c.written + ",x\r\n") << c.cell;
+        EXPECT_EQ(parseCsv(csvLine({c.cell, c.cell})),
+                  (std::vector<std::vector<std::string>>{{c.cell, c.cell}}))
+            << c.cell;
+    }
+}
+
 } // namespace

@@ -5,17 +5,22 @@
 #include "catalog/ScopeGuard.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
+#include "import/Csv.h"
 #include "import/ImportFolder.h"
 #include "import/ImportReport.h"
 #include "import/PictureWriter.h"
 #include "import/Plan.h"
+#include "import/ReportPlace.h"
 #include "import/ReportText.h"
 #include "import/UndoImport.h"
+#include "import/UndoSummary.h"
 #include "seed/BarcodePhotos.h"
 #include "seed/SeedConnection.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 using namespace quelmora;
 using namespace quelmora::import;
@@ -45,7 +50,11 @@ std::string storedText(const fs::path& file) {
 
 class ImportRun : public ::testing::Test {
 protected:
-    ImportRun() { seed::loadFixture(m_admin); }
+    ImportRun() {
+        // The key that seals the reports, and the run folders, are this test's own.
+        ::setenv("XDG_DATA_HOME", (m_folder.path() / "dados").c_str(), 1);
+        seed::loadFixture(m_admin);
+    }
     ~ImportRun() override { seed::loadFixture(m_admin); }
 
     Plan planOfFolder() {
@@ -63,7 +72,7 @@ protected:
     RunResult run(const Plan& plan, std::function<void(const RunProgress&)> progress = {},
                   std::stop_token cancel = {}) {
         return runImport(catalog::ConnectionSettings{}, plan,
-                         {.keptFolder = m_folder.path() / "anteriores",
+                         {.keptFolder = m_folder.path() / "relatorio-anteriores",
                           .progress = std::move(progress),
                           .cancel = cancel});
     }
@@ -82,8 +91,43 @@ protected:
             throw std::runtime_error("the private server did not " + command);
     }
 
-    seed::SeedConnection m_admin;
+    // Imports every picture of `pictures` and writes its report to `report`, keeping replaced pictures beside
+    // it.
+    RunResult importWithReport(const test::ImportFolder& pictures, const fs::path& report,
+                               bool replace = false) {
+        catalog::Connection connection;
+        Plan plan = makePlan(connection, scanFolder(pictures.path()).entries);
+        plan.replaceExisting = replace;
+        RunOptions options;
+        options.keptFolder = reportPlaceBeside(report).keptFolder;
+        const RunResult result = runImport(catalog::ConnectionSettings{}, plan, options);
+        writeReportCsv(report, plan, result);
+        return result;
+    }
+
+    // Rewrites the report as an editor would, after `edit` changed its records.
+    static void editReport(const fs::path& report,
+                           const std::function<void(std::vector<std::vector<std::string>>&)>& edit) {
+        std::ifstream in(report, std::ios::binary);
+        std::vector<std::vector<std::string>> records =
+            parseCsv(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        edit(records);
+        std::string text;
+        for (const auto& record : records)
+            text += csvLine(record);
+        std::ofstream(report, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    // The picture rows of product `code`, as "number:digest".
+    std::string rowsOf(int code) {
+        return m_admin.scalar(
+            "select group_concat(concat(codigo,':',sha2(foto,256))) from beleza.fotoproduto "
+            "where codprod=" +
+            std::to_string(code));
+    }
+
     test::ImportFolder m_folder;
+    seed::SeedConnection m_admin;
 };
 
 struct PlanCase {
@@ -225,7 +269,7 @@ TEST_F(ImportRun, ASearchThatCannotReadThePicturesNotesWhyAndTheNamesStillMatch)
     EXPECT_EQ(statusNote(plan, row), row.photo.note);
     RunResult notRun;
     notRun.files.resize(1);
-    EXPECT_NE(reportCsv(plan, notRun).find(row.photo.note), std::string::npos);
+    EXPECT_NE(reportCsv(plan, notRun, ReportKey{}).find(row.photo.note), std::string::npos);
 }
 
 TEST_F(ImportRun, AFileTooLargeForTheServersPacketLimitIsRefusedBeforeItIsRead) {
@@ -290,7 +334,7 @@ TEST_F(ImportRun, StoresEachPictureAsTheDetailsPageWouldAndUndoPutsEveryRowBack)
     const ReportSummary summary = summarize(plan, result);
     EXPECT_EQ(summaryText(summary), "5 gravadas, 2 substituídas, 1 ignoradas, 0 com falha");
 
-    const fs::path report = m_folder.path() / "relatório.csv";
+    const fs::path report = m_folder.path() / "relatorio.csv";
     writeReportCsv(report, plan, result);
     catalog::Connection connection;
     const std::vector<UndoResult> undone = undoImport(connection, report);
@@ -319,6 +363,103 @@ TEST_F(ImportRun, UndoLeavesAPictureChangedSinceTheImport) {
     EXPECT_EQ(undone[1].message, "a imagem foi alterada depois da importação; ela foi mantida");
     EXPECT_EQ(firstPictureText(m_admin, 108), "outra");
     EXPECT_EQ(m_admin.scalar("select count(*) from beleza.fotoproduto where codprod=103"), "0");
+}
+
+TEST_F(ImportRun, UndoActsOnlyOnLinesTheImportWroteAndSealed) {
+    test::ImportFolder pictures;
+    pictures.addJpeg("103.jpg", 1);
+    pictures.addJpeg("108.jpg", 2);
+    const fs::path report = m_folder.path() / "lote.csv";
+    importWithReport(pictures, report);
+    const std::string soapRow = m_admin.scalar("select codigo from beleza.fotoproduto where codprod=" +
+                                               std::to_string(fixture::soapJpeg) + " limit 1");
+    const std::string soapRowsBefore = rowsOf(fixture::soapJpeg);
+    struct stat status {};
+    ASSERT_EQ(::stat(report.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "other users of the machine cannot read the report";
+
+    // Line 108 made to name another product's row, as a hand-made line would.
+    editReport(report, [&](std::vector<std::vector<std::string>>& records) {
+        const auto& header = records.front();
+        const auto at = [&](std::string_view name) {
+            return std::find(header.begin(), header.end(), name) - header.begin();
+        };
+        for (auto& record : records)
+            if (record[at(reportColumn::file)].ends_with("108.jpg")) {
+                record[at(reportColumn::product)] = std::to_string(fixture::soapJpeg);
+                record[at(reportColumn::pictureRow)] = soapRow;
+                record[at(reportColumn::digest)] =
+                    m_admin.scalar("select sha2(foto,256) from beleza.fotoproduto where codigo=" + soapRow);
+            }
+    });
+    catalog::Connection connection;
+    const std::vector<UndoResult> undone = undoImport(connection, report);
+    ASSERT_EQ(undone.size(), 2u);
+    EXPECT_EQ(undone[0].outcome, UndoOutcome::Removed) << "an untouched line is still undone";
+    EXPECT_EQ(undone[1].outcome, UndoOutcome::Skipped);
+    EXPECT_EQ(undone[1].message, changedLineText);
+    EXPECT_EQ(rowsOf(fixture::soapJpeg), soapRowsBefore);
+
+    // A report without seals, as written before reports were sealed.
+    editReport(report, [](std::vector<std::vector<std::string>>& records) {
+        for (auto& record : records)
+            record.pop_back();
+    });
+    const std::string before = pictureRows(m_admin);
+    try {
+        undoImport(connection, report);
+        ADD_FAILURE() << "an unsealed report was undone";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("não tem a coluna assinatura"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(pictureRows(m_admin), before);
+}
+
+TEST_F(ImportRun, AKeptPictureThatIsNoLongerAPlainFileIsRefusedWithoutLockingItsRow) {
+    test::ImportFolder pictures;
+    pictures.addJpeg("SHA-400.jpg", 4);
+    const fs::path report = m_folder.path() / "lote.csv";
+    const RunResult result = importWithReport(pictures, report, true);
+    const fs::path kept = result.files.at(0).keptFile;
+    ASSERT_FALSE(kept.empty());
+    fs::remove(kept);
+    ASSERT_EQ(::mkfifo(kept.c_str(), 0600), 0) << "a pipe would hang a reader waiting for its writer";
+    const std::string before = pictureRows(m_admin);
+
+    catalog::Connection connection;
+    const std::vector<UndoResult> undone = undoImport(connection, report);
+    ASSERT_EQ(undone.size(), 1u);
+    EXPECT_EQ(undone[0].outcome, UndoOutcome::Failed);
+    EXPECT_NE(undone[0].message.find("não é um arquivo comum"), std::string::npos) << undone[0].message;
+    EXPECT_EQ(pictureRows(m_admin), before);
+}
+
+TEST_F(ImportRun, UndoingTheEarlierOfTwoImportsNamesTheLaterOneToUndoFirst) {
+    test::ImportFolder first;
+    first.addJpeg("103.jpg", 1);
+    first.addJpeg("108.jpg", 2);
+    test::ImportFolder second;
+    second.addJpeg("103.jpg", 3);
+    const fs::path earlier = m_folder.path() / "primeira.csv";
+    const fs::path later = m_folder.path() / "segunda.csv";
+    importWithReport(first, earlier);
+    importWithReport(second, later, true);
+
+    catalog::Connection connection;
+    const std::vector<UndoResult> undone = undoImport(connection, earlier);
+    ASSERT_EQ(undone.size(), 2u);
+    EXPECT_EQ(undone[0].outcome, UndoOutcome::Skipped);
+    EXPECT_EQ(undone[0].laterReport, later);
+    EXPECT_EQ(undone[1].outcome, UndoOutcome::Removed);
+    EXPECT_TRUE(undone[1].laterReport.empty());
+    EXPECT_EQ(laterImportAdvice(undone), "1 produto ficou com a imagem de uma importação posterior: desfaça "
+                                         "primeiro a do relatório " +
+                                             later.string() + " e depois desfaça esta de novo");
+
+    // In the right order both come undone.
+    EXPECT_EQ(undoImport(connection, later).at(0).outcome, UndoOutcome::Restored);
+    EXPECT_EQ(undoImport(connection, earlier).at(0).outcome, UndoOutcome::Removed);
+    EXPECT_EQ(m_admin.scalar("select count(*) from beleza.fotoproduto where codprod in (103,108)"), "0");
 }
 
 TEST_F(ImportRun, AProductChangedBetweenThePreviewAndItsWritingIsLeftAsItIs) {

@@ -26,10 +26,12 @@ TEST(ReportPlace, RunsOfTheSameSecondGetFoldersOfTheirOwn) {
     const ReportPlace second = makeRunFolder(runs, start);
     const ReportPlace third = makeRunFolder(runs, start);
     EXPECT_EQ(first.reportFile, runs / name / "relatorio.csv");
-    EXPECT_EQ(first.keptFolder, runs / name / "anteriores");
+    EXPECT_EQ(first.keptFolder, runs / name / "relatorio-anteriores");
     EXPECT_EQ(second.reportFile, runs / (name + "_2") / "relatorio.csv");
-    EXPECT_EQ(third.keptFolder, runs / (name + "_3") / "anteriores");
+    EXPECT_EQ(third.keptFolder, runs / (name + "_3") / "relatorio-anteriores");
     EXPECT_TRUE(fs::is_directory(runs / (name + "_3")));
+    EXPECT_EQ(fs::status(runs).permissions(), fs::perms::owner_all) << "other users cannot list the runs";
+    EXPECT_EQ(fs::status(runs / name).permissions(), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(third.keptFolder)); // made by the run, when a picture is replaced
 }
 
