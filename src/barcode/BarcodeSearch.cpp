@@ -8,15 +8,33 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <sys/resource.h>
 
 namespace quelmora::barcode {
+namespace {
+
+// The reader needs to find nothing but its libraries and speak the user's language; what else the program
+// was given (passwords, the option file's place) is none of its business.
+QProcessEnvironment readerEnvironment() {
+    const QProcessEnvironment program = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment reader;
+    for (const QString& name : {QStringLiteral("PATH"), QStringLiteral("LANG")})
+        if (program.contains(name))
+            reader.insert(name, program.value(name));
+    return reader;
+}
+
+} // namespace
 
 BarcodeSearch::BarcodeSearch()
     : BarcodeSearch(defaultReaderProgram(), defaultTimeLimit) {}
 
-BarcodeSearch::BarcodeSearch(QString readerProgram, std::chrono::milliseconds timeLimit)
+BarcodeSearch::BarcodeSearch(QString readerProgram, std::chrono::milliseconds timeLimit,
+                             std::uint64_t memoryLimit)
     : m_readerProgram(std::move(readerProgram))
-    , m_timeLimit(timeLimit) {}
+    , m_timeLimit(timeLimit)
+    , m_memoryLimit(memoryLimit) {}
 
 QString BarcodeSearch::defaultReaderProgram() {
     const QString folder =
@@ -27,10 +45,19 @@ QString BarcodeSearch::defaultReaderProgram() {
 }
 
 BarcodeReading BarcodeSearch::search(std::span<const std::uint8_t> file) const {
+    if (file.size() > maxReaderFileBytes)
+        return {{}, notes::pictureTooLarge(maxReaderFileBytes)};
     const QDeadlineTimer deadline(m_timeLimit);
     QProcess reader;
     // What the reader says on its error output (ZXing's failed assertions) is of no use to the caller.
     reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.setProcessEnvironment(readerEnvironment());
+    if constexpr (readerMemoryIsLimited)
+        // Runs in the child between fork and exec: a system call only.
+        reader.setChildProcessModifier([limit = m_memoryLimit] {
+            const rlimit addressSpace{limit, limit};
+            setrlimit(RLIMIT_AS, &addressSpace);
+        });
     reader.start(m_readerProgram, {});
     if (!reader.waitForStarted(static_cast<int>(deadline.remainingTime())))
         return {{}, notes::readerNotStarted()};

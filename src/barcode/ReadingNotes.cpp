@@ -37,4 +37,8 @@ std::string outOfMemory() {
     return failed("memória insuficiente");
 }
 
+std::string pictureTooLarge(std::size_t maxBytes) {
+    return failed("arquivo grande demais (mais de " + std::to_string(maxBytes >> 20) + " MB)");
+}
+
 } // namespace quelmora::barcode::notes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,7 @@ std::string readerAnswerUnclear();
 // A picture that could not be decoded, with the images layer's own message.
 std::string pictureUnreadable(std::string_view imageMessage);
 std::string outOfMemory();
+// A picture file larger than the reader takes (`maxBytes`).
+std::string pictureTooLarge(std::size_t maxBytes);
 
 } // namespace quelmora::barcode::notes

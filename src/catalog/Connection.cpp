@@ -13,7 +13,7 @@ namespace quelmora::catalog {
 namespace {
 
 bool meansServerGone(unsigned code) {
-    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST;
+    return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_SERVER_LOST_EXTENDED;
 }
 
 } // namespace
@@ -76,6 +76,10 @@ void Connection::connect() {
     if (mysql_set_character_set(db.get(), "utf8mb4") != 0 ||
         mysql_real_query(db.get(), resultsUnconverted.data(), resultsUnconverted.size()) != 0)
         throw DatabaseError(mysql_error(db.get()), mysql_errno(db.get()));
+    // A connection lost is found lost, never made again behind its user's back (an option file may ask for
+    // that): a new connection has a new id, and the statements of the old one's session are gone.
+    const my_bool reconnects = 0;
+    mysql_optionsv(db.get(), MYSQL_OPT_RECONNECT, &reconnects);
     m_handle = std::move(db);
 }
 
@@ -116,6 +120,16 @@ std::string Connection::escape(std::string_view text) {
 
 unsigned long Connection::serverThreadId() const noexcept {
     return m_handle ? mysql_thread_id(m_handle.get()) : 0;
+}
+
+unsigned long Connection::liveServerThreadId() {
+    if (m_handle && mysql_ping(m_handle.get()) != 0) {
+        if (!meansServerGone(mysql_errno(m_handle.get())))
+            raiseLastError();
+        closeHandle(false);
+    }
+    connect();
+    return mysql_thread_id(m_handle.get());
 }
 
 std::uint64_t Connection::packetLimit() {

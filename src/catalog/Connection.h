@@ -59,8 +59,13 @@ public:
     // `text` escaped for a quoted string literal of this connection's statements (connects when needed).
     std::string escape(std::string_view text);
 
-    // The server's id for this connection (what KILL names), 0 when closed.
+    // The server's id for this connection (what KILL names), 0 when closed. Only as current as the last
+    // round trip: after the server restarted behind a silent link, the id may be another client's.
     unsigned long serverThreadId() const noexcept;
+    // The server's id for this connection, confirmed by a round trip on it: an open connection is pinged
+    // (and, found lost, made afresh), a closed one connects. Throws DatabaseError when the server cannot be
+    // reached.
+    unsigned long liveServerThreadId();
 
     // The largest packet the server takes on this connection (its max_allowed_packet, which a session
     // cannot change), asked of the server once per connection.

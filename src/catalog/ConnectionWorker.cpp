@@ -1,6 +1,7 @@
 #include "catalog/ConnectionWorker.h"
 
 #include "catalog/ClientThread.h"
+#include "catalog/DatabaseError.h"
 #include "catalog/Result.h"
 
 #include <string>
@@ -15,6 +16,18 @@ void keepConnectionFor(std::optional<Connection>& connection, const ConnectionSe
                        bool renews) {
     if (!connection || renews || connection->settings() != settings)
         connection.emplace(settings);
+}
+
+// The id that names the job's statements to the server, taken after a round trip on the connection that will
+// run them: an id kept from before may have passed to another client when the server restarted behind a
+// silent link. 0 when the server cannot be reached: the failure is the job's own to meet, and its statement
+// is never named.
+unsigned long liveServerThreadIdOf(Connection& connection) {
+    try {
+        return connection.liveServerThreadId();
+    } catch (const DatabaseError&) {
+        return 0;
+    }
 }
 
 } // namespace
@@ -74,14 +87,12 @@ void ConnectionWorker::work() {
         lock.unlock();
 
         keepConnectionFor(connection, asked.settings, renews);
-        try {
-            // Connected before the job, so that its statement can be named to the server; a failure here is
-            // the job's own to meet when it uses the connection.
-            connection->connect();
-        } catch (...) {
-        }
+        const unsigned long liveId = liveServerThreadIdOf(*connection);
         lock.lock();
-        m_runningOn = connection->serverThreadId();
+        // Overtaken while its connection was checked: it gives way, as a job waiting for its turn does.
+        if (m_next)
+            continue;
+        m_runningOn = liveId;
         lock.unlock();
         try {
             asked.job(*connection);

@@ -15,7 +15,8 @@ namespace quelmora::catalog {
 // statements also asks the server, from a second connection, to stop the statement of a job that a newer
 // one overtakes (KILL QUERY), so that the server does not go on working for an answer nobody wants; the job
 // then ends with the server's "interrupted" error. The next job starts only once that request is answered,
-// so that it can never stop the next job's statement.
+// so that it can never stop the next job's statement; and the id the request names is confirmed on the job's
+// own connection just before it starts, so that it never names another client's connection.
 // A thread with the blocking client, rather than the client's non-blocking calls on the window's thread: the
 // connections, statements and errors are the catalogue's own, unchanged, and the work that follows a
 // statement (fetching every row, decoding a photo) leaves the window's thread too.
@@ -54,7 +55,8 @@ private:
     std::condition_variable m_changed;
     std::optional<Asked> m_next;
     ConnectionSettings m_lastSettings;
-    // The server's id for the connection of the job running, 0 while none runs.
+    // The server's id for the connection of the job running, taken after a round trip on it just before the
+    // job; 0 while none runs, and when that connection could not be made.
     unsigned long m_runningOn = 0;
     bool m_stopAsked = false;
     bool m_stopping = false;

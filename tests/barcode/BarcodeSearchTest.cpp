@@ -1,9 +1,12 @@
 #include "barcode/BarcodeSearch.h"
 
+#include "ConvertibleFiles.h"
+#include "barcode/ReaderLimits.h"
 #include "barcode/ReadingNotes.h"
 #include "seed/BarcodePhotos.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
@@ -63,6 +66,40 @@ TEST(BarcodeSearch, SearchesOnSeveralThreadsAtOnceEachGetTheirOwnAnswer) {
         EXPECT_TRUE(hasBarcodeAt(readings[i], digits[i % 2], photos[i % 2].barCentres[0])) << i;
 }
 
+// A file larger than any the reader takes is refused unread, by the search and by the reader itself: it
+// costs neither a child's memory nor the time to read it.
+TEST(BarcodeSearch, AFileLargerThanTheReaderTakesIsRefusedUnread) {
+    const std::vector<std::uint8_t> tooLarge(maxReaderFileBytes + 1);
+    const BarcodeReading reading =
+        BarcodeSearch(QStringLiteral("/no/such/reader"), BarcodeSearch::defaultTimeLimit).search(tooLarge);
+    EXPECT_TRUE(reading.barcodes.empty());
+    EXPECT_EQ(reading.note, notes::pictureTooLarge(maxReaderFileBytes));
+
+    // Four times the bound: a reader that read it whole would take more than a gigabyte.
+    QProcess reader;
+    reader.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("head -c %1 /dev/zero | '%2'")
+                                            .arg(4 * static_cast<qulonglong>(maxReaderFileBytes))
+                                            .arg(builtReader)});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    EXPECT_EQ(reader.readAllStandardOutput().toStdString(),
+              "note " + notes::pictureTooLarge(maxReaderFileBytes) + "\n");
+}
+
+// A picture that needs more memory than the reader may take fails in the reader, which answers so, and
+// leaves the rest of the machine's memory alone.
+TEST(BarcodeSearch, APictureThatNeedsMoreMemoryThanTheReaderMayTakeIsNoBarcodesAndANote) {
+    if (!readerMemoryIsLimited)
+        GTEST_SKIP() << "a reader built with AddressSanitizer runs without a memory limit";
+    QImage picture(4000, 4000, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    // The reader's libraries alone take about 90 MB of address space, and the 48 MB file as much again.
+    const BarcodeReading reading = BarcodeSearch(builtReader, BarcodeSearch::defaultTimeLimit, 128 << 20)
+                                       .search(testfiles::writtenByQt(picture, "bmp"));
+    EXPECT_TRUE(reading.barcodes.empty());
+    EXPECT_EQ(reading.note, notes::outOfMemory());
+}
+
 // Stand-in reader programs, written as shell scripts, that fail the way a reader can.
 class FailingReader : public ::testing::Test {
 protected:
@@ -106,6 +143,22 @@ TEST_F(FailingReader, EachFailureIsNoBarcodesAndANoteSayingWhy) {
         EXPECT_TRUE(reading.barcodes.empty()) << c.name;
         EXPECT_EQ(reading.note, c.note) << c.name;
     }
+}
+
+TEST_F(FailingReader, TheReaderSeesNoVariableOfTheProgramsEnvironmentButPathAndLanguage) {
+    qputenv("QUELMORA_PASSWORD", "secret");
+    qputenv("LANG", "pt_BR.UTF-8");
+    // Answers a barcode when it sees PATH and LANG and nothing of the program's own variable.
+    const QByteArray body = "cat >/dev/null\n"
+                            "[ -n \"$PATH\" ] && [ \"$LANG\" = pt_BR.UTF-8 ] || exit 2\n"
+                            "[ -z \"${QUELMORA_PASSWORD+seen}\" ] || exit 3\n"
+                            "echo 'barcode EAN-13 7891000315507 0 0 1 0 1 1 0 1'";
+    const BarcodeReading reading =
+        BarcodeSearch(script("environment", body), BarcodeSearch::defaultTimeLimit).search(m_picture);
+    qunsetenv("QUELMORA_PASSWORD");
+    EXPECT_EQ(reading.note, "");
+    ASSERT_EQ(reading.barcodes.size(), 1u);
+    EXPECT_EQ(reading.barcodes[0].digits, "7891000315507");
 }
 
 TEST_F(FailingReader, AReaderThatCannotStartIsNoBarcodesAndANote) {

@@ -1,8 +1,9 @@
 #include "catalog/ConnectionWorker.h"
 
+#include "PausableRelay.h"
+#include "PrivateServer.h"
 #include "catalog/DatabaseError.h"
 #include "catalog/Result.h"
-#include "seed/SeedConnection.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -36,13 +37,22 @@ ConnectionWorker::Job answering(const std::string& statement, std::promise<Answe
         [statement, &answer](Connection& connection) { answer.set_value(answerOf(connection, statement)); };
 }
 
-// Waits until the server is running `statement` (as the process list shows it), so that stopping it is
-// stopping a statement under way.
-void waitUntilRunning(const std::string& statement) {
-    quelmora::seed::SeedConnection admin;
-    while (admin.scalar("SELECT COUNT(*) FROM information_schema.processlist WHERE info='" + statement +
-                        "'") == "0")
+// Waits until the server that `settings` reach is running `statement` (as the process list shows it), so
+// that stopping it is stopping a statement under way.
+void waitUntilRunning(const std::string& statement, const ConnectionSettings& settings = {}) {
+    Connection admin(settings);
+    while (
+        answerOf(admin, "SELECT COUNT(*) FROM information_schema.processlist WHERE info='" + statement + "'")
+            .value == "0")
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// A connection to the server `settings` reach whose server id is `id`: connections are made until one gets
+// it. Ids count up from the server's start, so `id` must not have been given out yet.
+void connectAs(Connection& connection, unsigned long id) {
+    for (connection.connect(); connection.serverThreadId() < id; connection.connect())
+        connection.disconnect();
+    ASSERT_EQ(connection.serverThreadId(), id) << "the id was given out before";
 }
 
 const std::string longSleep = "SELECT SLEEP(20)";
@@ -102,4 +112,51 @@ TEST(ConnectionWorker, KeepsItsConnectionUntilRenewedOrOtherSettingsAreAsked) {
     ConnectionSettings otherDatabase;
     otherDatabase.database = "mysql";
     EXPECT_NE(connectionId(otherDatabase), renewed);
+}
+
+// After the server restarted behind a link that stayed open and silent (its close was lost), the id the
+// worker's connection had names another program's connection: the worker must not stop that program's
+// statement when it overtakes its own job.
+TEST(ConnectionWorker, AStopNeverReachesAnotherProgramAfterTheServerRestartedBehindASilentLink) {
+    using namespace quelmora::catalog::testing;
+    PrivateServer server;
+    PausableRelay relay(server.socketPath());
+    ConnectionSettings settings;
+    settings.server = "127.0.0.1";
+    settings.port = relay.port();
+    settings.database = "mysql";
+    // Ids given out before the worker's, so that another program gets the worker's id soon after the
+    // restart.
+    for (int i = 0; i < 20; ++i)
+        Connection(settings).connect();
+
+    ConnectionWorker worker(ConnectionWorker::Overtaken::IsStopped);
+    std::promise<Answer> workerId;
+    worker.ask(settings, answering("SELECT CONNECTION_ID()", workerId));
+    const Answer first = workerId.get_future().get();
+    ASSERT_EQ(first.error, 0u);
+    const unsigned long staleId = std::stoul(first.value);
+    relay.pauseConnections();
+    server.restart();
+
+    Connection otherProgram(settings);
+    ASSERT_NO_FATAL_FAILURE(connectAs(otherProgram, staleId));
+    const std::string othersSleep = "SELECT SLEEP(3)";
+    auto othersAnswer = std::async(std::launch::async, [&] { return answerOf(otherProgram, othersSleep); });
+    waitUntilRunning(othersSleep, settings);
+
+    std::promise<Answer> overtaken;
+    std::promise<Answer> newer;
+    worker.ask(settings, answering(longSleep, overtaken));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    worker.ask(settings, answering("SELECT 'newer'", newer));
+    const Answer others = othersAnswer.get();
+    EXPECT_EQ(others.error, 0u) << "another program's statement was stopped";
+    EXPECT_EQ(others.value, "0");
+
+    // The silent link ends: the worker goes on with the newest job, on a connection of its own.
+    relay.endPausedConnections();
+    const Answer answer = newer.get_future().get();
+    EXPECT_EQ(answer.error, 0u);
+    EXPECT_EQ(answer.value, "newer");
 }
