@@ -94,7 +94,8 @@ void BM_BulkImport(benchmark::State& state) {
         catalog::Connection connection(bulkSettings());
         const import::Plan plan = import::makePlan(connection, import::scanFolder(folder.path).entries);
         const import::RunResult result = import::runImport(
-            bulkSettings(), plan, {.keptFolder = folder.path / "anteriores", .progress = {}, .cancel = {}});
+            bulkSettings(), plan,
+            {.keptFolder = folder.path / "anteriores", .progress = {}, .cancel = {}, .stopNow = {}});
         if (!result.stopMessage.empty())
             state.SkipWithError(result.stopMessage.c_str());
     }
@@ -180,7 +181,8 @@ void BM_BulkImportMemory(benchmark::State& state) {
         const std::uint64_t start = residentMemory("VmRSS");
         state.ResumeTiming();
         const import::RunResult result = import::runImport(
-            bulkSettings(), plan, {.keptFolder = folder.path / "anteriores", .progress = {}, .cancel = {}});
+            bulkSettings(), plan,
+            {.keptFolder = folder.path / "anteriores", .progress = {}, .cancel = {}, .stopNow = {}});
         if (!result.stopMessage.empty())
             state.SkipWithError(result.stopMessage.c_str());
         aboveStart = static_cast<double>(residentMemory("VmHWM") - start);

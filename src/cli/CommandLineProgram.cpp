@@ -42,7 +42,8 @@ int runCommandLineProgram(const std::vector<std::string>& arguments) {
         return exitStatus(ExitCode::BadArguments);
     }
     const InterruptStop interrupt(stderr);
-    const Console console{stdout, stderr, isatty(fileno(stdout)) == 1, interrupt.token()};
+    const Console console{stdout, stderr, isatty(fileno(stdout)) == 1, interrupt.token(),
+                          interrupt.stopNowToken()};
     ExitCode code = ExitCode::Incomplete;
     try {
         code = runCommand(*parsed.command, console);

@@ -14,6 +14,8 @@ struct Console {
     bool outIsTerminal = false;
     // A stop request (Ctrl+C) ends the work after the file under way.
     std::stop_token cancel;
+    // A stop request (a second Ctrl+C) ends the work at once.
+    std::stop_token stopNow;
 };
 
 // Writes `text` and a line end.

@@ -5,14 +5,18 @@
 #include "cli/ProgressPrinter.h"
 #include "cli/ServerConnection.h"
 #include "import/ImportReport.h"
+#include "import/ProgressText.h"
 #include "import/ReportPlace.h"
 #include "import/ReportText.h"
 #include "import/Scan.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <stop_token>
 #include <string>
 #include <system_error>
+#include <variant>
 
 namespace quelmora::cli {
 namespace {
@@ -79,6 +83,55 @@ std::optional<import::ReportPlace> reportPlaceOf(const ImportArguments& argument
     }
 }
 
+// Not on a terminal, the run's progress is a line every few seconds; the barcodes' is a line a second, as the
+// planning is long and otherwise silent.
+constexpr auto runProgressEvery = std::chrono::seconds(5);
+constexpr auto barcodeProgressEvery = std::chrono::seconds(1);
+
+// Nothing is written before the run, and the planning may be held up by the server or by the photos under way
+// in the barcode reader: there, a stop at once ends the program without waiting for them.
+[[noreturn]] void endBeforeAnyWrite(const Console& console) {
+    printLine(console.err, "Interrompido antes de gravar qualquer imagem.");
+    std::fflush(console.out);
+    std::fflush(console.err);
+    std::_Exit(exitStatus(ExitCode::Incomplete));
+}
+
+// Scans the folder and plans the import, showing how far the barcodes' search is; the exit code when either
+// fails or is interrupted, having said why.
+std::variant<import::Plan, ExitCode> scanAndPlan(const ImportArguments& arguments,
+                                                 catalog::Connection& connection, const Console& console) {
+    const std::stop_callback endAtOnce(console.stopNow, [&console] { endBeforeAnyWrite(console); });
+    import::ScanResult scan;
+    try {
+        // The report names the files by their full paths, whatever folder the import was started in.
+        scan = import::scanFolder(fs::absolute(arguments.folder), {arguments.recursive, {}, console.cancel});
+    } catch (const fs::filesystem_error& e) {
+        printLine(console.err, std::string("Não foi possível ler a pasta: ") + e.what());
+        return ExitCode::BadArguments;
+    }
+    if (scan.cancelled) {
+        printLine(console.err, "Interrompido antes de gravar qualquer imagem.");
+        return ExitCode::Incomplete;
+    }
+    ProgressPrinter barcodes(console.out, console.outIsTerminal, barcodeProgressEvery);
+    const auto showBarcodes = [&barcodes](std::size_t done, std::size_t total) {
+        barcodes.show(import::barcodeProgressText(done, total), done, total);
+    };
+    try {
+        const barcode::BarcodeSearch search;
+        import::Plan plan =
+            import::makePlan(connection, std::move(scan.entries),
+                             {arguments.readBarcodes ? &search : nullptr, showBarcodes, console.cancel});
+        barcodes.finish();
+        return plan;
+    } catch (const catalog::DatabaseError& e) {
+        barcodes.finish();
+        printLine(console.err, "Não foi possível ler o catálogo em " + connection.server() + ": " + e.what());
+        return ExitCode::CannotConnect;
+    }
+}
+
 } // namespace
 
 bool everyFileWritten(const import::Plan& plan, const import::RunResult& result) {
@@ -104,28 +157,10 @@ ExitCode runImportCommand(const ImportArguments& arguments, const ImportPlaces& 
     if (!connection)
         return ExitCode::CannotConnect;
 
-    import::ScanResult scan;
-    try {
-        // The report names the files by their full paths, whatever folder the import was started in.
-        scan = import::scanFolder(fs::absolute(arguments.folder), {arguments.recursive, {}, console.cancel});
-    } catch (const fs::filesystem_error& e) {
-        printLine(console.err, std::string("Não foi possível ler a pasta: ") + e.what());
-        return ExitCode::BadArguments;
-    }
-    if (scan.cancelled) {
-        printLine(console.err, "Interrompido antes de gravar qualquer imagem.");
-        return ExitCode::Incomplete;
-    }
-    import::Plan plan;
-    try {
-        const barcode::BarcodeSearch search;
-        plan = import::makePlan(*connection, std::move(scan.entries),
-                                {arguments.readBarcodes ? &search : nullptr, {}, console.cancel});
-    } catch (const catalog::DatabaseError& e) {
-        printLine(console.err,
-                  "Não foi possível ler o catálogo em " + connection->server() + ": " + e.what());
-        return ExitCode::CannotConnect;
-    }
+    auto planned = scanAndPlan(arguments, *connection, console);
+    if (const auto* failure = std::get_if<ExitCode>(&planned))
+        return *failure;
+    import::Plan& plan = std::get<import::Plan>(planned);
     plan.replaceExisting = arguments.replace;
     printPlan(plan, arguments.folder, console.out);
 
@@ -148,10 +183,11 @@ ExitCode runImportCommand(const ImportArguments& arguments, const ImportPlaces& 
     if (!place || !writeReport(place->reportFile, plan, nothingWritten(plan), console))
         return ExitCode::BadArguments;
 
-    ProgressPrinter progress(console.out, console.outIsTerminal);
-    const import::RunResult result = import::runImport(
-        connection->settings(), plan,
-        {place->keptFolder, [&progress](const auto& p) { progress.show(p); }, console.cancel});
+    ProgressPrinter progress(console.out, console.outIsTerminal, runProgressEvery);
+    const import::RunResult result =
+        import::runImport(connection->settings(), plan,
+                          {place->keptFolder, [&progress](const auto& p) { progress.show(p); },
+                           console.cancel, console.stopNow});
     progress.finish();
 
     const bool reported = writeReport(place->reportFile, plan, result, console);

@@ -37,8 +37,7 @@ InterruptStop::InterruptStop(std::FILE* err)
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    // Only the first Ctrl+C is caught: the handler is reset to the default when it runs.
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &m_previous);
 }
 
@@ -59,8 +58,15 @@ void InterruptStop::watch() {
             continue;
         if (count <= 0 || received == ended)
             return;
-        printLine(m_err, "Interrompendo depois do arquivo em curso (Ctrl+C outra vez encerra já)...");
-        m_stop.request_stop();
+        if (!m_stop.stop_requested()) {
+            printLine(m_err, "Interrompendo depois do arquivo em curso (Ctrl+C outra vez encerra já)...");
+            m_stop.request_stop();
+        } else if (!m_stopNow.stop_requested()) {
+            printLine(m_err, "Encerrando já...");
+            // Whatever holds the work up, a third Ctrl+C still ends the program.
+            sigaction(SIGINT, &m_previous, nullptr);
+            m_stopNow.request_stop();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "images/FileFormat.h"
 #include "images/ImageError.h"
 #include "images/JpegConversion.h"
+#include "images/RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 #include <utility>
 
 namespace quelmora::images {
@@ -30,13 +30,8 @@ constexpr std::array<std::pair<std::string_view, PictureKind>, 9> kindsByExtensi
     {"tiff", PictureKind::Tiff},
 }};
 
-struct CloseFile {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
-ImageError cannotOpen(const std::filesystem::path& file, int error) {
-    return ImageError("Cannot open file \"" + std::filesystem::absolute(file).string() + "\". " +
-                      std::strerror(error));
+ImageError cannotOpen(const std::filesystem::path& file, const std::string& reason) {
+    return ImageError("Cannot open file \"" + std::filesystem::absolute(file).string() + "\". " + reason);
 }
 
 Picture jpegPicture(std::vector<std::uint8_t> bytes) {
@@ -46,20 +41,12 @@ Picture jpegPicture(std::vector<std::uint8_t> bytes) {
 } // namespace
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file) {
-    const std::unique_ptr<std::FILE, CloseFile> stream(std::fopen(file.c_str(), "rb"));
-    if (!stream)
-        throw cannotOpen(file, errno);
+    const OpenedFile opened = openRegularFile(file);
+    if (!opened.stream)
+        throw cannotOpen(file, opened.error);
     std::vector<std::uint8_t> bytes;
-    // Room for the whole file at once: a photo of megabytes would otherwise be copied each time it grows.
-    struct stat status {};
-    if (fstat(fileno(stream.get()), &status) == 0 && S_ISREG(status.st_mode))
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    std::array<std::uint8_t, 1 << 16> chunk;
-    std::size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), stream.get())) > 0)
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
-    if (std::ferror(stream.get()))
-        throw cannotOpen(file, errno);
+    if (!readRest(opened.stream.get(), opened.size, bytes))
+        throw cannotOpen(file, std::strerror(errno));
     return bytes;
 }
 

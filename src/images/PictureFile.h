@@ -24,8 +24,8 @@ std::string fileExtension(const std::filesystem::path& file);
 // "Unknown picture file extension (.%s)" for any other extension.
 PictureKind pictureKindForFile(const std::filesystem::path& file);
 
-// The bytes of a file. Throws ImageError "Cannot open file "%s". %s" with the file's full path and the
-// system's text.
+// The bytes of a regular file (see openRegularFile). Throws ImageError "Cannot open file "%s". %s" with the
+// file's full path and the system's text.
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file);
 
 // Loads a picture file as the kind its extension selects: a JPEG keeps the file's bytes and reads its header,

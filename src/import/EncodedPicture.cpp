@@ -5,6 +5,7 @@
 #include "images/ImageText.h"
 #include "images/JpegPicture.h"
 #include "images/PictureFile.h"
+#include "images/RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -26,23 +27,20 @@ namespace {
 // so that the pieces' texts joined are the text of the whole file.
 constexpr std::size_t jpegPiece = std::size_t{57} * 4096;
 
-struct CloseFile {
-    void operator()(std::FILE* stream) const noexcept { std::fclose(stream); }
-};
-
 // The image text of the JPEG file at `path`, which holds `size` bytes: the file's own bytes, as "Buscar
 // Imagem" stores them, but without holding the whole file besides its text. Its header is read as the
 // details page reads it, from the first piece when that holds it all and from the whole file otherwise.
 std::string jpegText(const std::filesystem::path& path, std::uintmax_t size) {
-    const std::unique_ptr<std::FILE, CloseFile> stream(std::fopen(path.c_str(), "rb"));
-    if (!stream)
-        throw std::system_error(errno, std::generic_category(), "o arquivo sumiu ou não pode mais ser lido");
+    const images::OpenedFile opened = images::openRegularFile(path);
+    if (!opened.stream)
+        throw std::runtime_error("o arquivo sumiu ou não pode mais ser lido: " + opened.error);
+    std::FILE* const stream = opened.stream.get();
     std::string text;
     text.reserve(images::encodedLength(size));
     std::vector<std::uint8_t> piece(jpegPiece);
     bool headerRead = false;
     std::size_t count = 0;
-    while ((count = std::fread(piece.data(), 1, piece.size(), stream.get())) > 0) {
+    while ((count = std::fread(piece.data(), 1, piece.size(), stream)) > 0) {
         piece.resize(count);
         if (!headerRead) {
             try {
@@ -57,7 +55,7 @@ std::string jpegText(const std::filesystem::path& path, std::uintmax_t size) {
         text += images::EncodeBase64(piece);
         piece.resize(jpegPiece);
     }
-    if (std::ferror(stream.get()))
+    if (std::ferror(stream))
         throw std::system_error(errno, std::generic_category(), "o arquivo não pôde ser lido até o fim");
     return text;
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <thread>
+#include <utility>
 
 namespace quelmora::import {
 namespace {
@@ -15,24 +17,35 @@ namespace {
 // for the writer's text and the next file's encoding whenever the files are smaller than the largest.
 constexpr double encodingBudgetOfLargestFile = 2.5;
 
-// Encodes the rows `todo` in order and hands them over, until done or stopped.
-void encodeRows(const Plan& plan, const std::vector<std::size_t>& todo, EncodingHandoff& handoff) {
-    for (const std::size_t row : todo) {
-        const std::uint64_t granted = encodingMemory(plan.rows[row].file);
-        if (!handoff.reserve(granted))
+// The encoding thread's work, which it shares: a run stopped at once lets go of the thread, which ends by
+// itself once the file it is reading lets it.
+struct Encoding {
+    Encoding(std::uint64_t budget, std::uint64_t serverPacketLimit)
+        : packetLimit(serverPacketLimit)
+        , handoff(budget) {}
+
+    std::vector<std::pair<std::size_t, ScanEntry>> files; // the rows to write, in order, with their files
+    std::uint64_t packetLimit;
+    EncodingHandoff handoff;
+};
+
+// Encodes the files in order and hands them over, until done or stopped.
+void encodeRows(Encoding& work) {
+    for (const auto& [row, scanned] : work.files) {
+        const std::uint64_t granted = encodingMemory(scanned);
+        if (!work.handoff.reserve(granted))
             return;
-        EncodedFile file{
-            .row = row, .picture = encodePictureFile(plan.rows[row].file, plan.packetLimit), .held = 0};
+        EncodedFile file{.row = row, .picture = encodePictureFile(scanned, work.packetLimit), .held = 0};
         // What encoding took besides the text is given back; the text stays until the writer is done with it.
         file.held = std::min<std::uint64_t>(granted, file.picture.text.size());
-        handoff.release(granted - file.held);
+        work.handoff.release(granted - file.held);
         const std::uint64_t held = file.held;
-        if (!handoff.put(std::move(file))) {
-            handoff.release(held);
+        if (!work.handoff.put(std::move(file))) {
+            work.handoff.release(held);
             return;
         }
     }
-    handoff.finish();
+    work.handoff.finish();
 }
 
 FileResult notWritten(std::string message) {
@@ -72,19 +85,27 @@ RunResult runImport(const catalog::ConnectionSettings& settings, const Plan& pla
         return run;
     }
 
-    EncodingHandoff handoff(
-        static_cast<std::uint64_t>(encodingBudgetOfLargestFile * static_cast<double>(largest)));
+    const auto encoding = std::make_shared<Encoding>(
+        static_cast<std::uint64_t>(encodingBudgetOfLargestFile * static_cast<double>(largest)),
+        plan.packetLimit);
+    for (const std::size_t row : todo)
+        encoding->files.emplace_back(row, plan.rows[row].file);
+    EncodingHandoff& handoff = encoding->handoff;
     PictureWriter writer(connection, options.keptFolder);
-    std::jthread encoder([&] { encodeRows(plan, todo, handoff); });
+    std::jthread encoder([encoding] { encodeRows(*encoding); });
+    // Stopping at once does not wait for the file being encoded, which may be slow to read.
+    const std::stop_callback stopWaiting(options.stopNow, [&handoff] { handoff.stop(); });
     std::size_t next = 0;
     while (next < todo.size()) {
-        if (options.cancel.stop_requested()) {
+        if (options.cancel.stop_requested() || options.stopNow.stop_requested()) {
             run.cancelled = true;
             break;
         }
         std::optional<EncodedFile> file = handoff.take();
-        if (!file)
+        if (!file) {
+            run.cancelled = options.stopNow.stop_requested();
             break;
+        }
         const PlanRow& row = plan.rows[file->row];
         FileResult& result = run.files[file->row];
         ++next;
@@ -112,7 +133,10 @@ RunResult runImport(const catalog::ConnectionSettings& settings, const Plan& pla
             break;
     }
     handoff.stop();
-    encoder.join();
+    if (options.stopNow.stop_requested())
+        encoder.detach();
+    else
+        encoder.join();
     const std::string_view why = run.cancelled ? "a importação foi cancelada antes deste arquivo"
                                                : "a importação parou antes deste arquivo";
     for (; next < todo.size(); ++next)

@@ -53,6 +53,10 @@ struct RunOptions {
     std::function<void(const RunProgress&)> progress;
     // A stop request ends the run after the file under way.
     std::stop_token cancel;
+    // A stop request ends the run at once: a file being read and encoded is let go of (its thread ends by
+    // itself later), and only a statement under way on the server is waited for. The files not written are
+    // reported as cancelled.
+    std::stop_token stopNow;
 };
 
 struct RunResult {

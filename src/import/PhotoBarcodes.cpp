@@ -3,12 +3,12 @@
 #include "barcode/BarcodeSearch.h"
 #include "barcode/Gtin.h"
 #include "barcode/ReadingNotes.h"
+#include "images/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -16,11 +16,12 @@ namespace quelmora::import {
 namespace {
 
 barcode::BarcodeReading readingOf(const barcode::BarcodeSearch& search, const ScanEntry& file) {
-    std::ifstream stream(file.path, std::ios::binary);
-    if (!stream)
+    const images::OpenedFile opened = images::openRegularFile(file.path);
+    if (!opened.stream)
+        return {{}, barcode::notes::pictureUnreadable(opened.error)};
+    std::vector<std::uint8_t> bytes;
+    if (!images::readRest(opened.stream.get(), opened.size, bytes))
         return {{}, barcode::notes::pictureUnreadable(std::strerror(errno))};
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
-                                          std::istreambuf_iterator<char>());
     return search.search(bytes);
 }
 

@@ -1,20 +1,18 @@
 #include "import/PictureSniff.h"
 
+#include "images/RegularFile.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <utility>
 
 namespace quelmora::import {
 namespace {
 
-struct CloseFile {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-
-SniffResult unreadable(int error) {
-    return {FileKind::Unreadable, images::FileFormat::Unknown, std::strerror(error)};
+SniffResult unreadable(std::string why) {
+    return {FileKind::Unreadable, images::FileFormat::Unknown, std::move(why)};
 }
 
 } // namespace
@@ -37,15 +35,14 @@ FileKind kindOfHead(std::span<const std::uint8_t> head) {
 }
 
 SniffResult sniffPicture(const std::filesystem::path& path) {
-    errno = 0;
-    std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return unreadable(errno);
+    const images::OpenedFile file = images::openRegularFile(path);
+    if (!file.stream)
+        return unreadable(file.error);
     std::array<std::uint8_t, sniffLength> head{};
-    const std::size_t length = std::fread(head.data(), 1, head.size(), file.get());
-    // A folder opens on some systems and fails on the first read.
-    if (std::ferror(file.get()))
-        return unreadable(errno != 0 ? errno : EIO);
+    errno = 0;
+    const std::size_t length = std::fread(head.data(), 1, head.size(), file.stream.get());
+    if (std::ferror(file.stream.get()))
+        return unreadable(std::strerror(errno != 0 ? errno : EIO));
     const std::span<const std::uint8_t> read = std::span(head).first(length);
     const images::FileFormat format = images::fileFormatOfHead(read);
     return {kindOfHead(read), format, {}};

@@ -38,7 +38,8 @@ inline constexpr std::size_t sniffLength = images::fileHeadLength;
 FileKind kindOfHead(std::span<const std::uint8_t> head);
 FileKind kindOfFormat(images::FileFormat format);
 
-// Reads the first bytes of the file at `path` and tells its kind and format.
+// Reads the first bytes of the file at `path` and tells its kind and format. Anything but a regular file is
+// Unreadable, told without waiting for it (see images::openRegularFile).
 SniffResult sniffPicture(const std::filesystem::path& path);
 
 } // namespace quelmora::import

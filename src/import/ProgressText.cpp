@@ -45,4 +45,8 @@ std::string progressText(const RunProgress& progress, std::chrono::steady_clock:
            minutesAndSeconds(left);
 }
 
+std::string barcodeProgressText(std::size_t done, std::size_t total) {
+    return "Procurando códigos de barras nas fotos: " + std::to_string(done) + " de " + std::to_string(total);
+}
+
 } // namespace quelmora::import

@@ -12,4 +12,8 @@ namespace quelmora::import {
 // time left are left out until a first megabyte is done.
 std::string progressText(const RunProgress& progress, std::chrono::steady_clock::duration elapsed);
 
+// The planning's progress while the photos are searched for barcodes, e.g. "Procurando códigos de barras nas
+// fotos: 12 de 300".
+std::string barcodeProgressText(std::size_t done, std::size_t total);
+
 } // namespace quelmora::import

@@ -8,11 +8,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A regular file, or a link to one. A link whose target is gone or cannot be looked at is listed too, to be
+// reported unreadable; a link to anything else (a folder, a pipe, a device) is not, as those are not.
 bool isListedFile(const fs::directory_entry& entry) {
     std::error_code error;
-    if (entry.is_symlink(error))
-        return !entry.is_directory(error);
-    return entry.is_regular_file(error);
+    if (!entry.is_symlink(error))
+        return entry.is_regular_file(error);
+    const fs::file_status target = fs::status(entry.path(), error);
+    return error || fs::is_regular_file(target);
 }
 
 void listFolder(const fs::path& folder, bool includeSubfolders, std::vector<ScanEntry>& entries) {

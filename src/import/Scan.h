@@ -34,8 +34,9 @@ struct ScanResult {
 
 // The files of `folder` (and, when asked, of its subfolders, without following links to folders), each with
 // the kind its first bytes tell. A link is listed as the file it points to (unreadable when that is gone);
-// pipes, sockets and devices are left out. A subfolder that cannot be listed is an unreadable entry; a
-// folder that cannot be listed at all raises std::filesystem::filesystem_error.
+// pipes, sockets and devices, and links to them, are left out. Nothing the scan opens can make it wait. A
+// subfolder that cannot be listed is an unreadable entry; a folder that cannot be listed at all raises
+// std::filesystem::filesystem_error.
 ScanResult scanFolder(const std::filesystem::path& folder, const ScanOptions& options = {});
 
 // The files of `paths`, as dropped onto the window: each file itself, each folder as scanFolder lists it. A

@@ -7,10 +7,13 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace quelmora;
@@ -68,7 +71,7 @@ protected:
 
 struct ExitCase {
     const char* name;
-    std::vector<std::string> files; // "NAME:KIND", KIND one of jpeg, barcode-of-103, bmp-cut, text
+    std::vector<std::string> files; // "NAME:KIND", KIND one of jpeg, barcode-of-103, bmp-cut, pipe-link, text
     QStringList arguments;          // FOLDER stands for the test's folder
     int exitCode;
     bool catalogueChanges;
@@ -92,7 +95,12 @@ void addFile(ImportFolder& folder, const std::string& file) {
         folder.addBytes(name, photoShowingBarcodeOf(fixture::conditionerNoPicture));
     else if (kind == "bmp-cut")
         folder.addText(name, bmpCutShort);
-    else
+    else if (kind == "pipe-link") {
+        // A pipe that no one writes to, and a link to it named like a picture.
+        const fs::path pipe = folder.path() / "f";
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        fs::create_symlink(pipe, folder.path() / name);
+    } else
         folder.addText(name, "not a picture");
 }
 
@@ -113,6 +121,11 @@ const ExitCase exitCases[] = {
      2,
      false},
     {"dry run with nothing to write", {soapByCode}, {"--import", "FOLDER", "--dry-run"}, 2, false},
+    {"a link to a pipe named like a barcode",
+     {"7891003010041.jpg:pipe-link", soapByCode},
+     {"--import", "FOLDER", "--dry-run"},
+     2,
+     false},
     {"a photo stored by the barcode it shows",
      {"IMG_4711.jpg:barcode-of-103"},
      {"--import", "FOLDER"},
@@ -143,6 +156,54 @@ TEST_F(ImportProgram, ExitCodeTellsHowTheImportEnded) {
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.out << outcome.err;
         EXPECT_EQ(pictureRows() != before, c.catalogueChanges);
     }
+}
+
+TEST_F(ImportProgram, TheBarcodesSearchIsShownLineByLineWhenTheOutputIsNoTerminal) {
+    for (const char* name : {"IMG_4711.jpg", "IMG_4712.jpg"})
+        m_folder.addBytes(name, photoShowingBarcodeOf(fixture::conditionerNoPicture));
+    const ProgramOutcome outcome = m_program.run({"--import", text(m_folder.path()), "--dry-run"});
+    const auto lines = linesOf(outcome.out);
+    // The first photo is shown at once, the last always; the plan follows.
+    ASSERT_GE(lines.size(), 3u) << outcome.out;
+    EXPECT_EQ(lines[0], "Procurando códigos de barras nas fotos: 1 de 2");
+    EXPECT_EQ(lines[1], "Procurando códigos de barras nas fotos: 2 de 2");
+    EXPECT_NE(lines[2].find(" arquivos em "), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.out.find('\r'), std::string::npos) << "no line is redrawn in a log";
+}
+
+// A second Ctrl+C ends the program at once, even while the server holds the planning up (here a table
+// another client has locked): nothing was written, and it says so.
+TEST_F(ImportProgram, ASecondInterruptEndsTheImportAtOnce) {
+    m_folder.addJpeg(std::to_string(fixture::micellarWater) + ".jpg", 1);
+    seed::SeedConnection till;
+    till.execute("LOCK TABLES beleza.cadprod WRITE");
+    const std::unique_ptr<QProcess> program = m_program.start({"--import", text(m_folder.path())});
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        for (int tries = 0; tries < 600 && !done(); ++tries)
+            program->waitForFinished(100);
+        return done();
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return m_admin.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE "
+                              "'Waiting for table%'") != "0";
+    })) << "the planning waits for the lock";
+
+    std::string err;
+    ::kill(static_cast<pid_t>(program->processId()), SIGINT);
+    ASSERT_TRUE(waitFor([&] {
+        err += program->readAllStandardError().toStdString();
+        return err.find("Interrompendo") != std::string::npos;
+    }));
+    EXPECT_EQ(program->state(), QProcess::Running) << "the first one waits for the work under way";
+    ::kill(static_cast<pid_t>(program->processId()), SIGINT);
+    const ProgramOutcome outcome = ProgramCopy::outcomeOf(*program);
+    till.execute("UNLOCK TABLES");
+    err += outcome.err;
+    EXPECT_EQ(outcome.exitCode, 1) << err;
+    EXPECT_NE(err.find("Encerrando já"), std::string::npos) << err;
+    EXPECT_NE(err.find("Interrompido antes de gravar qualquer imagem."), std::string::npos) << err;
+    EXPECT_EQ(outcome.out.find(" arquivos em "), std::string::npos) << outcome.out;
+    EXPECT_EQ(pictureCount(fixture::micellarWater), "0");
 }
 
 TEST_F(ImportProgram, CannotConnectWithoutSysTxtOrServer) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,14 +39,26 @@ public:
 
     // Runs the program with `arguments`; `environment` adds to or replaces variables of the test's own.
     ProgramOutcome run(const QStringList& arguments, const QProcessEnvironment& environment = {}) const {
-        QProcess process;
+        const std::unique_ptr<QProcess> process = start(arguments, environment);
+        return outcomeOf(*process);
+    }
+
+    // Starts the program with `arguments`, to be driven while it runs.
+    std::unique_ptr<QProcess> start(const QStringList& arguments,
+                                    const QProcessEnvironment& environment = {}) const {
+        auto process = std::make_unique<QProcess>();
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dataHome().string()));
         variables.remove(QStringLiteral("DISPLAY"));
         variables.remove(QStringLiteral("WAYLAND_DISPLAY"));
         variables.insert(environment);
-        process.setProcessEnvironment(variables);
-        process.start(QString::fromStdString(program().string()), arguments);
+        process->setProcessEnvironment(variables);
+        process->start(QString::fromStdString(program().string()), arguments);
+        return process;
+    }
+
+    // Waits for a started program to end by itself, and what it wrote besides what was already read.
+    static ProgramOutcome outcomeOf(QProcess& process) {
         if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit)
             throw std::runtime_error("the program did not end by itself");
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),

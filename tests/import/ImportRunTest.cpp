@@ -70,11 +70,12 @@ protected:
     }
 
     RunResult run(const Plan& plan, std::function<void(const RunProgress&)> progress = {},
-                  std::stop_token cancel = {}) {
+                  std::stop_token cancel = {}, std::stop_token stopNow = {}) {
         return runImport(catalog::ConnectionSettings{}, plan,
                          {.keptFolder = m_folder.path() / "relatorio-anteriores",
                           .progress = std::move(progress),
-                          .cancel = cancel});
+                          .cancel = cancel,
+                          .stopNow = stopNow});
     }
 
     const FileResult& resultOf(const Plan& plan, const RunResult& result, const std::string& name) {
@@ -490,19 +491,55 @@ TEST_F(ImportRun, AProductChangedBetweenThePreviewAndItsWritingIsLeftAsItIs) {
     EXPECT_EQ(firstPictureText(m_admin, 108), "chegou antes");
 }
 
-TEST_F(ImportRun, CancelStopsAfterTheFileUnderWay) {
+TEST_F(ImportRun, CancelAndStopNowEndTheRunAfterTheFileWritten) {
     for (const int code : {103, 108, 109})
         m_folder.addJpeg(std::to_string(code) + ".jpg", code);
     const Plan plan = planOfFolder();
-    std::stop_source cancel;
-    const RunResult result = run(
-        plan, [&](const RunProgress&) { cancel.request_stop(); }, cancel.get_token());
-    EXPECT_TRUE(result.cancelled);
-    EXPECT_EQ(resultOf(plan, result, "103.jpg").outcome, FileOutcome::Stored);
-    EXPECT_EQ(resultOf(plan, result, "108.jpg").message, "a importação foi cancelada antes deste arquivo");
-    EXPECT_EQ(
-        m_admin.scalar("select group_concat(codprod) from beleza.fotoproduto where codprod in (103,108,109)"),
-        "103");
+    for (const bool now : {false, true}) {
+        SCOPED_TRACE(now ? "stop now" : "cancel");
+        seed::loadFixture(m_admin);
+        std::stop_source stop;
+        const RunResult result = run(
+            plan, [&](const RunProgress&) { stop.request_stop(); },
+            now ? std::stop_token() : stop.get_token(), now ? stop.get_token() : std::stop_token());
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(resultOf(plan, result, "103.jpg").outcome, FileOutcome::Stored);
+        EXPECT_EQ(resultOf(plan, result, "108.jpg").message,
+                  "a importação foi cancelada antes deste arquivo");
+        EXPECT_EQ(m_admin.scalar(
+                      "select group_concat(codprod) from beleza.fotoproduto where codprod in (103,108,109)"),
+                  "103");
+    }
+}
+
+// A pipe put where a listed picture was, or a link to one, is refused by the barcodes' search and by the run
+// at once: neither waits for a writer that never comes.
+TEST_F(ImportRun, AFileSwappedForAPipeAfterTheScanIsRefusedNotWaitedOn) {
+    m_folder.addBytes("103.jpg", photoShowing({fixture::nailPolishEmptyFoto}));
+    const fs::path linked = m_folder.addJpeg("108.jpg", 2);
+    const std::vector<ScanEntry> scanned = scanFolder(m_folder.path()).entries;
+    const fs::path pipe = m_folder.path() / "103.jpg";
+    fs::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::remove(linked);
+    fs::create_symlink(pipe, linked);
+
+    const barcode::BarcodeSearch search(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit);
+    catalog::Connection connection;
+    Plan plan = makePlan(connection, scanned, {&search, {}, {}});
+    plan.replaceExisting = true;
+    for (const PlanRow& row : plan.rows)
+        EXPECT_NE(row.photo.note.find("não é um arquivo comum"), std::string::npos) << row.file.path;
+
+    const std::string before = pictureRows(m_admin);
+    const RunResult result = run(plan);
+    for (const char* name : {"103.jpg", "108.jpg"}) {
+        EXPECT_EQ(resultOf(plan, result, name).outcome, FileOutcome::Failed) << name;
+        EXPECT_EQ(resultOf(plan, result, name).message,
+                  "o arquivo sumiu ou não pode mais ser lido: não é um arquivo comum")
+            << name;
+    }
+    EXPECT_EQ(pictureRows(m_admin), before);
 }
 
 TEST_F(ImportRun, AServerLostMidRunStopsItAndTheReportSaysExactlyWhatWasStored) {

@@ -1,9 +1,12 @@
 #include "import/Scan.h"
 
 #include "config/TemporaryFolder.h"
+#include "images/ImageError.h"
+#include "images/PictureFile.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -76,7 +79,20 @@ protected:
         writeFile(root() / "sub" / "110.jpg", jpegBytes);
         fs::create_symlink(root() / "gone.jpg", root() / "link.jpg");
         fs::create_directory(root() / "pasta.jpg");
+        // A pipe named like a barcode, and links to it and to a device: none is a file to list. The pipe is
+        // held open with a JPEG's first bytes in it, so that a reader that opens it reads a picture's start
+        // instead of waiting for a writer.
+        ASSERT_EQ(mkfifo(pipe().c_str(), 0600), 0);
+        m_pipeWriter = open(pipe().c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(m_pipeWriter, 0);
+        const std::string waiting = jpegBytes + std::string(sniffLength, 'x');
+        ASSERT_EQ(write(m_pipeWriter, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+        fs::create_symlink(pipe(), root() / "7891003010041.jpg");
+        fs::create_symlink("/dev/zero", root() / "7891003010058.jpg");
     }
+    void TearDown() override { close(m_pipeWriter); }
+
+    fs::path pipe() const { return root() / "f"; }
 
     const fs::path& root() const { return m_folder.path(); }
 
@@ -88,6 +104,7 @@ protected:
     }
 
     TemporaryFolder m_folder;
+    int m_pipeWriter = -1;
 };
 
 TEST_F(ScanFolder, ListsEveryFileByPathWithTheKindItsBytesTell) {
@@ -131,6 +148,29 @@ TEST_F(ScanFolder, ReportsProgressPerFileAndStopsWhenCancelled) {
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(names(result), (std::vector<std::string>{"7891234001016.jpg", "SAB-250.bmp"}));
     EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 5}, {2, 5}}));
+}
+
+// A file swapped for a pipe or a device after the scan listed it is refused by every reader of the import, at
+// once: none waits for a writer or reads without end.
+TEST_F(ScanFolder, WhatIsNoRegularFileIsRefusedWhereverItIsRead) {
+    const struct {
+        const char* name;
+        fs::path path;
+        const char* why;
+    } cases[] = {
+        {"pipe holding a picture's start", pipe(), "não é um arquivo comum"},
+        {"link to that pipe", root() / "7891003010041.jpg", "não é um arquivo comum"},
+        {"link to a device", root() / "7891003010058.jpg", "não é um arquivo comum"},
+        {"folder", root() / "pasta.jpg", std::strerror(EISDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SniffResult sniff = sniffPicture(c.path);
+        // Read to its end, what is not a regular file may never end: nothing more is tried on it.
+        ASSERT_EQ(sniff.kind, FileKind::Unreadable);
+        EXPECT_EQ(sniff.systemMessage, c.why);
+        EXPECT_THROW(quelmora::images::readFileBytes(c.path), quelmora::images::ImageError);
+    }
 }
 
 TEST_F(ScanFolder, AFolderThatCannotBeListedRaises) {
