@@ -123,13 +123,13 @@ unsigned long Connection::serverThreadId() const noexcept {
 }
 
 unsigned long Connection::liveServerThreadId() {
-    if (m_handle && mysql_ping(m_handle.get()) != 0) {
-        if (!meansServerGone(mysql_errno(m_handle.get())))
-            raiseLastError();
-        closeHandle(false);
+    if (!m_handle) {
+        connect();
+        return mysql_thread_id(m_handle.get());
     }
-    connect();
-    return mysql_thread_id(m_handle.get());
+    // A connection that fails its ping is left as it is: the next statement on it meets the failure, as it
+    // would have without the ping, and what that failure means stays its user's to decide.
+    return mysql_ping(m_handle.get()) == 0 ? mysql_thread_id(m_handle.get()) : 0;
 }
 
 std::uint64_t Connection::packetLimit() {

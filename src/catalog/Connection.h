@@ -62,9 +62,9 @@ public:
     // The server's id for this connection (what KILL names), 0 when closed. Only as current as the last
     // round trip: after the server restarted behind a silent link, the id may be another client's.
     unsigned long serverThreadId() const noexcept;
-    // The server's id for this connection, confirmed by a round trip on it: an open connection is pinged
-    // (and, found lost, made afresh), a closed one connects. Throws DatabaseError when the server cannot be
-    // reached.
+    // The server's id for this connection, confirmed by a round trip on it: a closed connection connects, an
+    // open one is pinged. 0 when the ping fails (the connection is lost, and its next statement says so).
+    // Throws DatabaseError when the server cannot be reached.
     unsigned long liveServerThreadId();
 
     // The largest packet the server takes on this connection (its max_allowed_packet, which a session

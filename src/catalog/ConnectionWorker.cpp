@@ -20,8 +20,8 @@ void keepConnectionFor(std::optional<Connection>& connection, const ConnectionSe
 
 // The id that names the job's statements to the server, taken after a round trip on the connection that will
 // run them: an id kept from before may have passed to another client when the server restarted behind a
-// silent link. 0 when the server cannot be reached: the failure is the job's own to meet, and its statement
-// is never named.
+// silent link. 0 when the connection is lost or the server cannot be reached: the failure is the job's own
+// to meet, and its statement is never named.
 unsigned long liveServerThreadIdOf(Connection& connection) {
     try {
         return connection.liveServerThreadId();

@@ -154,9 +154,13 @@ TEST(ConnectionWorker, AStopNeverReachesAnotherProgramAfterTheServerRestartedBeh
     EXPECT_EQ(others.error, 0u) << "another program's statement was stopped";
     EXPECT_EQ(others.value, "0");
 
-    // The silent link ends: the worker goes on with the newest job, on a connection of its own.
+    // The silent link ends: the newest job meets the lost connection, as its user must learn, and the job
+    // after it runs on a connection of its own.
     relay.endPausedConnections();
-    const Answer answer = newer.get_future().get();
+    EXPECT_NE(newer.get_future().get().error, 0u);
+    std::promise<Answer> next;
+    worker.ask(settings, answering("SELECT 'next'", next));
+    const Answer answer = next.get_future().get();
     EXPECT_EQ(answer.error, 0u);
-    EXPECT_EQ(answer.value, "newer");
+    EXPECT_EQ(answer.value, "next");
 }
