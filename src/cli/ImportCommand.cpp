@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <stop_token>
 #include <string>
-#include <system_error>
 #include <variant>
 
 namespace quelmora::cli {
@@ -61,11 +60,11 @@ RunResult nothingWritten(const import::Plan& plan) {
 
 bool writeReport(const fs::path& file, const import::Plan& plan, const import::RunResult& result,
                  const Console& console) {
-    // The writer's error names the file and the system's reason.
+    // The writer's error names the file, or the key that signs the report, and the system's reason.
     try {
         import::writeReportCsv(file, plan, result);
         return true;
-    } catch (const std::system_error& e) {
+    } catch (const std::exception& e) {
         printLine(console.err, e.what());
         return false;
     }

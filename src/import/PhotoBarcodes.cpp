@@ -2,6 +2,7 @@
 
 #include "barcode/BarcodeSearch.h"
 #include "barcode/Gtin.h"
+#include "barcode/ReaderLimits.h"
 #include "barcode/ReadingNotes.h"
 #include "images/RegularFile.h"
 
@@ -19,6 +20,9 @@ barcode::BarcodeReading readingOf(const barcode::BarcodeSearch& search, const Sc
     const images::OpenedFile opened = images::openRegularFile(file.path);
     if (!opened.stream)
         return {{}, barcode::notes::pictureUnreadable(opened.error)};
+    // A file the reader would refuse is not read into memory to find that out.
+    if (opened.size > barcode::maxReaderFileBytes)
+        return {{}, barcode::notes::pictureTooLarge(barcode::maxReaderFileBytes)};
     std::vector<std::uint8_t> bytes;
     if (!images::readRest(opened.stream.get(), opened.size, bytes))
         return {{}, barcode::notes::pictureUnreadable(std::strerror(errno))};

@@ -3,8 +3,10 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "import/ImportReport.h"
+#include "import/ProgressText.h"
 #include "import/ReportPlace.h"
 #include "import/ReportText.h"
+#include "import/UndoSummary.h"
 #include "ui/import/ImportPlanPage.h"
 #include "ui/import/ImportProgressPanel.h"
 #include "ui/import/ImportReportPage.h"
@@ -103,9 +105,7 @@ void ImportDialog::connectJob() {
     connect(m_job, &ImportJob::matchingStarted, this,
             [this] { m_progress->showText(QStringLiteral("Procurando os produtos...")); });
     connect(m_job, &ImportJob::barcodeProgress, this, [this](std::size_t done, std::size_t total) {
-        m_progress->showCount(
-            done, total,
-            QStringLiteral("Procurando códigos de barras nas fotos: %1 de %2").arg(done).arg(total));
+        m_progress->showCount(done, total, QString::fromStdString(import::barcodeProgressText(done, total)));
     });
     connect(m_job, &ImportJob::planned, this, &ImportDialog::showPreview);
     connect(m_job, &ImportJob::runProgress, m_progress, &ImportProgressPanel::showRunProgress);
@@ -210,7 +210,7 @@ void ImportDialog::showUndoing() {
 
 void ImportDialog::showUndone(const std::vector<import::UndoResult>& undone) {
     m_reportPage->showResults(undoResultLines(undone), undoSummary(undone));
-    m_reportPage->showNotice({});
+    m_reportPage->showNotice(QString::fromStdString(import::laterImportAdvice(undone)));
     m_progress->showDone(QStringLiteral("Importação desfeita."));
     undoButton->setEnabled(false);
     enter(Stage::Undone, m_reportPage, {saveReportButton, undoButton, m_closeButton});
@@ -228,7 +228,8 @@ void ImportDialog::showFailure(const QString& message) {
     enter(Stage::Failed, nullptr, {m_closeButton});
 }
 
-// Closing stops a scan or a run after the file under way, or lets an undo end, before the dialog goes.
+// Closing stops a scan, or a run at once with its report written, or lets an undo end, before the dialog
+// goes.
 void ImportDialog::done(int result) {
     m_job->stopAndWait();
     QDialog::done(result);

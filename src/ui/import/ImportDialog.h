@@ -33,7 +33,7 @@ class ImportReportPage;
 // The picture import, beside the main window and never blocking it: the files are read and matched off the
 // GUI thread, the preview lets the user choose what is written, the run writes on a thread of its own with
 // its progress, and the report that follows offers to save it and to undo the run. Closing it stops a scan
-// or a run after the file under way and waits for it.
+// at its next file and a run at once, writing the report of what was done, and waits for that.
 class ImportDialog final : public QDialog {
     Q_OBJECT
 public:

@@ -64,12 +64,14 @@ void ImportJob::plan(Scan scan) {
 }
 
 void ImportJob::run(const import::Plan& plan, const import::ReportPlace& place) {
-    m_worker.start([this, plan = std::make_shared<const import::Plan>(plan), place,
-                    settings = m_settings](std::stop_token stop) {
+    m_stopNow = std::stop_source();
+    m_worker.start([this, plan = std::make_shared<const import::Plan>(plan), place, settings = m_settings,
+                    stopNow = m_stopNow.get_token()](std::stop_token stop) {
         const auto started = std::chrono::steady_clock::now();
         import::RunOptions options;
         options.keptFolder = place.keptFolder;
         options.cancel = std::move(stop);
+        options.stopNow = stopNow;
         options.progress = [this, started](const import::RunProgress& progress) {
             const QString line = QString::fromStdString(
                 import::progressText(progress, std::chrono::steady_clock::now() - started));
@@ -110,6 +112,7 @@ void ImportJob::requestStop() {
 }
 
 void ImportJob::stopAndWait() {
+    m_stopNow.request_stop();
     m_worker.stopAndWait();
 }
 

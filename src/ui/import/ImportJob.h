@@ -13,6 +13,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 namespace quelmora::ui {
@@ -38,7 +39,9 @@ public:
     void undo(const std::filesystem::path& reportFile);
     // Asks the job under way to stop after the file under way; returns at once.
     void requestStop();
-    // Asks the job under way to stop and waits until it has ended; an undo ends whole.
+    // Stops the job under way and waits until it has ended: a run at once, letting go of a file being read
+    // (only a statement under way on the server is waited for), a scan or a plan at its next stopping point;
+    // an undo ends whole.
     void stopAndWait();
 
 signals:
@@ -65,6 +68,8 @@ private:
 
     catalog::ConnectionSettings m_settings;
     barcode::BarcodeSearch m_barcodeSearch;
+    // Ends the run under way at once, where the worker's own stop waits for the file under way.
+    std::stop_source m_stopNow;
     // Last, so that it stops before anything its job's answers would reach.
     ImportWorker m_worker;
 };
