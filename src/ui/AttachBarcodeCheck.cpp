@@ -6,6 +6,11 @@
 #include "catalog/ProductStatements.h"
 #include "catalog/Result.h"
 
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThreadPool>
+#include <QTimer>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -46,19 +51,35 @@ std::optional<ShownProduct> otherProductShown(catalog::Connection& connection, i
 
 } // namespace
 
+// What the window's thread and the search's thread share. The search tells the event loop that waits for it,
+// if there is one, that its answer has come.
+struct AttachBarcodeCheck::Search {
+    std::mutex mutex;
+    std::optional<barcode::BarcodeReading> reading;
+    QEventLoop* waiting = nullptr;
+};
+
+// The search runs on the application's thread pool, which the application waits for as it ends.
 AttachBarcodeCheck::AttachBarcodeCheck(const barcode::BarcodeSearch& search,
                                        std::vector<std::uint8_t> pictureFile)
-    : m_reading(std::async(std::launch::async,
-                           [search, file = std::move(pictureFile)] { return search.search(file); })) {}
-
-AttachBarcodeCheck::~AttachBarcodeCheck() {
-    if (m_reading.valid())
-        m_reading.wait();
+    : m_search(std::make_shared<Search>()) {
+    QThreadPool::globalInstance()->start([shared = m_search, search, file = std::move(pictureFile)] {
+        barcode::BarcodeReading reading = search.search(file);
+        const std::lock_guard lock(shared->mutex);
+        shared->reading = std::move(reading);
+        if (shared->waiting)
+            QMetaObject::invokeMethod(shared->waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
 }
 
+AttachBarcodeCheck::~AttachBarcodeCheck() = default;
+
 bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codprod, const QString& label,
-                                       app::Dialogs& dialogs, const QString& caption) {
-    const std::optional<ShownProduct> other = otherProductShown(connection, codprod, m_reading.get());
+                                       app::Dialogs& dialogs, const QString& caption, QWidget& window) {
+    const std::optional<barcode::BarcodeReading> reading = waitForReading(caption, window);
+    if (!reading)
+        return false;
+    const std::optional<ShownProduct> other = otherProductShown(connection, codprod, *reading);
     if (!other)
         return true;
     return dialogs.askYesNo(
@@ -68,6 +89,38 @@ bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codp
             .arg(other->codprod)
             .arg(other->descricao, label),
         caption);
+}
+
+// The wait runs an event loop, as a box would: the window's gate keeps its other handlers out meanwhile.
+std::optional<barcode::BarcodeReading> AttachBarcodeCheck::waitForReading(const QString& caption,
+                                                                          QWidget& window) {
+    QEventLoop loop;
+    {
+        const std::lock_guard lock(m_search->mutex);
+        if (m_search->reading)
+            return std::move(m_search->reading);
+        m_search->waiting = &loop;
+    }
+    QProgressDialog notice(QStringLiteral("Procurando código de barras na foto..."),
+                           QStringLiteral("Cancelar"), 0, 0, &window);
+    notice.setObjectName(QStringLiteral("dlgProcurandoCodigo"));
+    notice.setWindowTitle(caption);
+    notice.setWindowModality(Qt::WindowModal);
+    notice.setMinimumDuration(static_cast<int>(noticeDelay.count()));
+    notice.setAutoReset(false);
+    notice.setAutoClose(false);
+    bool cancelled = false;
+    QObject::connect(&notice, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QTimer::singleShot(noticeDelay, &notice, &QWidget::show);
+    loop.exec();
+    const std::lock_guard lock(m_search->mutex);
+    m_search->waiting = nullptr;
+    if (cancelled)
+        return std::nullopt;
+    return std::move(m_search->reading);
 }
 
 } // namespace quelmora::ui
