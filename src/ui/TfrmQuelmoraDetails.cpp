@@ -5,12 +5,12 @@
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
 #include "ui/AttachBarcodeCheck.h"
-#include "ui/AttachSettings.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
 #include "ui/PictureToAttach.h"
 #include "ui/ProductLabel.h"
 #include "ui/TfrmQuelmora.h"
+#include "ui/details/AttachSettings.h"
 #include "ui/details/DetailsPage.h"
 #include "ui/listing/ListingPage.h"
 

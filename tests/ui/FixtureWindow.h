@@ -45,7 +45,7 @@ struct WindowOptions {
     // every answer within its event, as it does on a quick catalogue.
     std::chrono::milliseconds patience = std::chrono::seconds(30);
     // The barcode reader of attached pictures; the reader program as built when not given.
-    std::optional<barcode::BarcodeSearch> barcodeSearch;
+    std::optional<barcode::BarcodeSearch> barcodeSearch = std::nullopt;
 
     // A window only created, on the definition's connection and the test program's sys.txt.
     static WindowOptions notShown() {

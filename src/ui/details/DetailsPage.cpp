@@ -2,10 +2,10 @@
 
 #include "catalog/Query.h"
 #include "images/ImageError.h"
-#include "ui/AttachSettings.h"
 #include "ui/FileDropTarget.h"
 #include "ui/ImageControl.h"
 #include "ui/PictureFacts.h"
+#include "ui/details/AttachSettings.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "catalog/Statement.h"
 #include "ui/NewestWork.h"
-#include "ui/PreviewPicture.h"
+#include "ui/listing/PreviewPicture.h"
 
 #include <QObject>
 #include <QStringList>
