@@ -6,13 +6,16 @@
 #include "catalog/ProductStatements.h"
 #include "catalog/Result.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QThreadPool>
 #include <QTimer>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quelmora::ui {
 namespace {
@@ -49,6 +52,16 @@ std::optional<ShownProduct> otherProductShown(catalog::Connection& connection, i
     return std::nullopt;
 }
 
+// The threads of the attach's barcode searches. Not the application's pool: Qt's painting borrows its
+// threads and waits for them, and a search holds its thread up to the reader's time limit. The pool belongs
+// to the application, which waits for it as it ends.
+QThreadPool& searchThreads() {
+    static QPointer<QThreadPool> pool;
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
+    return *pool;
+}
+
 } // namespace
 
 // What the window's thread and the search's thread share. The search tells the event loop that waits for it,
@@ -59,11 +72,10 @@ struct AttachBarcodeCheck::Search {
     QEventLoop* waiting = nullptr;
 };
 
-// The search runs on the application's thread pool, which the application waits for as it ends.
 AttachBarcodeCheck::AttachBarcodeCheck(const barcode::BarcodeSearch& search,
                                        std::vector<std::uint8_t> pictureFile)
     : m_search(std::make_shared<Search>()) {
-    QThreadPool::globalInstance()->start([shared = m_search, search, file = std::move(pictureFile)] {
+    searchThreads().start([shared = m_search, search, file = std::move(pictureFile)] {
         barcode::BarcodeReading reading = search.search(file);
         const std::lock_guard lock(shared->mutex);
         shared->reading = std::move(reading);
@@ -91,22 +103,30 @@ bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codp
         caption);
 }
 
+std::optional<barcode::BarcodeReading> AttachBarcodeCheck::takeReadingOrWaitWith(QEventLoop* waiting) {
+    const std::lock_guard lock(m_search->mutex);
+    m_search->waiting = m_search->reading ? nullptr : waiting;
+    return std::exchange(m_search->reading, std::nullopt);
+}
+
 // The wait runs an event loop, as a box would: the window's gate keeps its other handlers out meanwhile.
+// Until the notice shows, what the user types or clicks waits for the attach to end, as it would behind a
+// box.
 std::optional<barcode::BarcodeReading> AttachBarcodeCheck::waitForReading(const QString& caption,
                                                                           QWidget& window) {
     QEventLoop loop;
-    {
-        const std::lock_guard lock(m_search->mutex);
-        if (m_search->reading)
-            return std::move(m_search->reading);
-        m_search->waiting = &loop;
-    }
+    if (auto reading = takeReadingOrWaitWith(&loop))
+        return reading;
+    QTimer::singleShot(noticeDelay, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (auto reading = takeReadingOrWaitWith(&loop))
+        return reading;
+
     QProgressDialog notice(QStringLiteral("Procurando código de barras na foto..."),
                            QStringLiteral("Cancelar"), 0, 0, &window);
     notice.setObjectName(QStringLiteral("dlgProcurandoCodigo"));
     notice.setWindowTitle(caption);
     notice.setWindowModality(Qt::WindowModal);
-    notice.setMinimumDuration(static_cast<int>(noticeDelay.count()));
     notice.setAutoReset(false);
     notice.setAutoClose(false);
     bool cancelled = false;
@@ -114,13 +134,12 @@ std::optional<barcode::BarcodeReading> AttachBarcodeCheck::waitForReading(const 
         cancelled = true;
         loop.quit();
     });
-    QTimer::singleShot(noticeDelay, &notice, &QWidget::show);
+    notice.show();
     loop.exec();
-    const std::lock_guard lock(m_search->mutex);
-    m_search->waiting = nullptr;
+    std::optional<barcode::BarcodeReading> reading = takeReadingOrWaitWith(nullptr);
     if (cancelled)
         return std::nullopt;
-    return std::move(m_search->reading);
+    return reading;
 }
 
 } // namespace quelmora::ui

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class QEventLoop;
 class QWidget;
 
 namespace quelmora::app {
@@ -51,6 +52,8 @@ private:
 
     // The search's answer; nothing when the user cancels the wait.
     std::optional<barcode::BarcodeReading> waitForReading(const QString& caption, QWidget& window);
+    // The search's answer when it has come; otherwise `waiting` (may be null) is to be told when it comes.
+    std::optional<barcode::BarcodeReading> takeReadingOrWaitWith(QEventLoop* waiting);
 
     std::shared_ptr<Search> m_search;
 };

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <functional>
 
 using namespace quelmora;
 namespace fixture = seed::fixture;
@@ -19,18 +20,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Records whether the barcode notice showed, and cancels it once it has when asked to.
+// Records whether the barcode notice showed, and what it said; `whenShown` acts on it as the user would.
 class NoticeWatch : public QObject {
 public:
-    explicit NoticeWatch(bool cancel)
-        : m_cancel(cancel) {
+    explicit NoticeWatch(std::function<void(QProgressDialog&)> whenShown = {})
+        : m_whenShown(std::move(whenShown)) {
         qApp->installEventFilter(this);
+        sinceStart.start();
     }
     ~NoticeWatch() override { qApp->removeEventFilter(this); }
 
     bool shown = false;
     QString text;
-    QElapsedTimer sinceAttach;
+    QElapsedTimer sinceStart;
     std::chrono::milliseconds shownAfter{0};
 
 protected:
@@ -39,21 +41,23 @@ protected:
         if (notice && event->type() == QEvent::Show && !shown) {
             shown = true;
             text = notice->labelText();
-            shownAfter = std::chrono::milliseconds(sinceAttach.elapsed());
-            if (m_cancel)
-                QTimer::singleShot(50ms, notice, [notice] {
-                    const auto buttons = notice->findChildren<QPushButton*>();
-                    QVERIFY(!buttons.isEmpty());
-                    QCOMPARE(buttons.first()->text(), QStringLiteral("Cancelar"));
-                    QTest::mouseClick(buttons.first(), Qt::LeftButton);
-                });
+            shownAfter = std::chrono::milliseconds(sinceStart.elapsed());
+            if (m_whenShown)
+                QTimer::singleShot(50ms, notice, [this, notice] { m_whenShown(*notice); });
         }
         return false;
     }
 
 private:
-    bool m_cancel;
+    std::function<void(QProgressDialog&)> m_whenShown;
 };
+
+void pressCancelar(QProgressDialog& notice) {
+    const auto buttons = notice.findChildren<QPushButton*>();
+    QVERIFY(!buttons.isEmpty());
+    QCOMPARE(buttons.first()->text(), QStringLiteral("Cancelar"));
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+}
 
 } // namespace
 
@@ -112,10 +116,9 @@ private slots:
         fw.window.qryLista.locate("codprod", std::to_string(fixture::conditionerNoPicture));
         const QString file = pictureFile();
 
-        NoticeWatch watch(cancel);
-        watch.sinceAttach.start();
+        NoticeWatch watch(cancel ? pressCancelar : std::function<void(QProgressDialog&)>());
         fw.attach(file);
-        const auto attachTook = std::chrono::milliseconds(watch.sinceAttach.elapsed());
+        const auto attachTook = std::chrono::milliseconds(watch.sinceStart.elapsed());
 
         QCOMPARE(watch.shown, noticeShown);
         if (noticeShown) {
@@ -128,6 +131,34 @@ private slots:
         if (cancel)
             QVERIFY(attachTook < std::chrono::milliseconds(readerMs));
         QVERIFY(!fw.window.findChild<QProgressDialog*>());
+    }
+
+    // The window's other handlers stay out of the attach under way: a command is dropped, and a search asked
+    // for runs once the attach is done.
+    void otherHandlersWaitForTheAttach() {
+        const auto reload = fixtureReloadedAtEnd();
+        test::WindowOptions options;
+        options.barcodeSearch = readerTaking(900ms);
+        test::FixtureWindow& fw = openWindow(std::move(options));
+        fw.window.qryLista.locate("codprod", std::to_string(fixture::conditionerNoPicture));
+        const int listedBefore = fw.window.qryLista.recordCount();
+        int listedDuringWait = -1;
+        std::string currentDuringWait;
+        NoticeWatch watch([&](QProgressDialog&) {
+            QTest::mouseClick(fw.window.btnProximoSemImagem, Qt::LeftButton);
+            fw.window.Edit1->setText(QStringLiteral("SAB"));
+            listedDuringWait = fw.window.qryLista.recordCount();
+            currentDuringWait = fw.window.qryLista.fieldByName("codprod").text();
+        });
+        fw.attach(pictureFile());
+
+        QVERIFY(watch.shown);
+        QCOMPARE(listedDuringWait, listedBefore);
+        QCOMPARE(currentDuringWait, std::to_string(fixture::conditionerNoPicture));
+        QCOMPARE(pictureRowsOf(fixture::conditionerNoPicture), 1);
+        QVERIFY(fw.dialogs.messages.empty());
+        QCOMPARE(fw.window.qryLista.recordCount(), 1);
+        QCOMPARE(fw.window.qryLista.fieldByName("codprod").text(), std::to_string(fixture::soapJpeg));
     }
 };
 
