@@ -9,7 +9,6 @@
 #include "ui/DataAwareText.h"
 #include "ui/DataSourceModel.h"
 #include "ui/ImageControl.h"
-#include "ui/UpperCaseValidator.h"
 #include "ui/details/DetailsPage.h"
 #include "ui/listing/ListingPage.h"
 
@@ -52,15 +51,13 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_app(application)
     , m_serverFilePlaces(std::move(serverFilePlaces))
     , m_barcodeSearch(std::move(barcodeSearch))
-    , m_patience(patience)
-    , m_searches(*this, catalog::ConnectionWorker::Overtaken::IsStopped) {
+    , m_patience(patience) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
     qryLista.setStatement(catalog::allProducts());
     qryImagePro.setStatement(catalog::allProducts());
     img1->setPicture(definitionPicture(QStringLiteral(":/frmQuelmora/img1.jpg")));
-    Edit1->setValidator(new UpperCaseValidator(Edit1));
     m_codprodText = std::make_unique<DataAwareText>(*DBText1, dscLista, "codprod");
     m_descricaoText = std::make_unique<DataAwareText>(*DBText2, dscLista, "descricao");
     setUpPages();
@@ -73,7 +70,6 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
 }
 
 TfrmQuelmora::~TfrmQuelmora() {
-    m_searches.stop();
     m_listing->stopWork();
     qryImagePro.close();
     qryLista.close();
@@ -106,7 +102,6 @@ void TfrmQuelmora::bindEvents() {
     UniConnection1.setBeforeDisconnect([this] {
         // The connections of the work done away from the window close with the window's: they may be as
         // stale.
-        m_searches.renewConnection();
         m_listing->renewConnections();
         UniConnection1BeforeDisconnect();
     });
@@ -162,7 +157,7 @@ void TfrmQuelmora::startAnswering() {
 }
 
 bool TfrmQuelmora::hasWorkUnderWay() const {
-    return m_searches.isUnderWay() || m_listing->hasWorkUnderWay();
+    return m_listing->hasWorkUnderWay();
 }
 
 void TfrmQuelmora::FormCreate() {
@@ -190,12 +185,9 @@ void TfrmQuelmora::Edit1Change() {
         m_listing->noteConnectionFailure(erro);
         return;
     }
-    m_searches.ask(
-        UniConnection1.settings(),
-        [statement = m_searchAsked](catalog::Connection& connection) {
-            return catalog::runStatement(connection, statement.text());
-        },
-        m_answerBy, [this](WorkOutcome<std::optional<catalog::Result>>& outcome) { showSearch(outcome); },
+    m_listing->search(
+        m_searchAsked, m_answerBy,
+        [this](WorkOutcome<std::optional<catalog::Result>>& outcome) { showSearch(outcome); },
         // A late answer is an event of its own.
         [this](const std::function<void()>& showing) {
             m_events.deliverOrDefer([this, showing] {

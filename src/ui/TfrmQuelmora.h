@@ -221,10 +221,9 @@ private:
     PreviewErrorRoute m_previewErrorRoute = PreviewErrorRoute::ErrorReport;
     // The statement of the newest search asked for.
     catalog::Statement m_searchAsked;
-    // Last, so that they stop first: nothing they hand back reaches a window being taken apart.
+    // Last, so that their work stops first: nothing it hands back reaches a window being taken apart.
     std::unique_ptr<ListingPage> m_listing;
     std::unique_ptr<DetailsPage> m_details;
-    NewestWork<std::optional<catalog::Result>> m_searches;
 };
 
 } // namespace quelmora::ui

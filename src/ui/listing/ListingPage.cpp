@@ -10,6 +10,7 @@
 #include "ui/ImageControl.h"
 #include "ui/RightEdgeAnchor.h"
 #include "ui/StagedPicture.h"
+#include "ui/UpperCaseValidator.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QHeaderView>
@@ -37,8 +38,10 @@ ListingPage::ListingPage(Ui::TfrmQuelmora& form, catalog::DataSource& list,
     : m_form(form)
     , m_windowConnection(windowConnection)
     , m_staged(staged)
+    , m_searches(*this, catalog::ConnectionWorker::Overtaken::IsStopped)
     , m_previews(*this, catalog::ConnectionWorker::Overtaken::RunsOn)
     , m_picturesCounts(*this, catalog::ConnectionWorker::Overtaken::IsStopped) {
+    m_form.Edit1->setValidator(new UpperCaseValidator(m_form.Edit1));
     setUpGrid(list);
     placeControls();
     connect(m_importButton, &QPushButton::clicked, this, &ListingPage::importAsked);
@@ -84,6 +87,17 @@ void ListingPage::placeControls() {
     m_importButton = new QPushButton(QStringLiteral("Importar Imagens..."), panel);
     m_importButton->setObjectName(QStringLiteral("btnImportarImagens"));
     m_importButton->setGeometry(importButtonPlace);
+}
+
+// A newer search stops one still running: the newest text always wins.
+void ListingPage::search(const catalog::Statement& statement, std::chrono::steady_clock::time_point answerBy,
+                         SearchAnswer::Show show, LateRoute late) {
+    m_searches.ask(
+        m_windowConnection.settings(),
+        [statement](catalog::Connection& connection) {
+            return catalog::runStatement(connection, statement.text());
+        },
+        answerBy, std::move(show), std::move(late));
 }
 
 // An answer within the event's patience shows inside the list's operation that asked for it. A later one
@@ -141,15 +155,17 @@ void ListingPage::clearConnectionFailure() {
 }
 
 void ListingPage::renewConnections() {
+    m_searches.renewConnection();
     m_previews.renewConnection();
     m_picturesCounts.renewConnection();
 }
 
 bool ListingPage::hasWorkUnderWay() const {
-    return m_previews.isUnderWay() || m_picturesCounts.isUnderWay();
+    return m_searches.isUnderWay() || m_previews.isUnderWay() || m_picturesCounts.isUnderWay();
 }
 
 void ListingPage::stopWork() {
+    m_searches.stop();
     m_previews.stop();
     m_picturesCounts.stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/Result.h"
 #include "catalog/Statement.h"
 #include "ui/NewestWork.h"
 #include "ui/listing/PreviewPicture.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -27,10 +29,10 @@ class ConnectionNotice;
 class DataSourceModel;
 class StagedPicture;
 
-// The listing page "LISTAGEM" over the form's controls: the list with its columns, the preview of the list's
-// current product, the count of the products without a picture, the notice of a server that cannot be
-// reached and "Importar Imagens...". The preview and the count are read on connections of their own. What
-// the user asks of the page reaches the window by its signals.
+// The listing page "LISTAGEM" over the form's controls: the search box, the list with its columns, the
+// preview of the list's current product, the count of the products without a picture, the notice of a server
+// that cannot be reached and "Importar Imagens...". The search, the preview and the count run on connections
+// of their own. What the user asks of the page reaches the window by its signals.
 class ListingPage final : public QObject {
     Q_OBJECT
 
@@ -45,6 +47,11 @@ public:
     QPushButton* importButton() const { return m_importButton; }
     DataSourceModel& gridModel() { return *m_gridModel; }
 
+    using SearchAnswer = NewestWork<std::optional<catalog::Result>>;
+    // Runs the search's statement, in place of the search asked for before; its rows go to `show` as
+    // NewestWork::ask hands them.
+    void search(const catalog::Statement& statement, std::chrono::steady_clock::time_point answerBy,
+                SearchAnswer::Show show, LateRoute late);
     // Shows the picture of the product whose picture rows `pictureRows` reads: at once when it is read by
     // `answerBy`, and what fails then is raised here, the preview keeping the picture it had; otherwise the
     // preview shows nothing until it comes, and then what fails takes `lateErrors`.
@@ -58,7 +65,7 @@ public:
 
     // The next work runs on new connections.
     void renewConnections();
-    // Whether a preview or a count asked for is still to be shown.
+    // Whether a search, a preview or a count asked for is still to be shown.
     bool hasWorkUnderWay() const;
     // Ends the page's work: nothing more is shown.
     void stopWork();
@@ -79,6 +86,7 @@ private:
     ConnectionNotice* m_connectionNotice = nullptr;
     QLabel* m_picturesCount = nullptr;
     QPushButton* m_importButton = nullptr;
+    SearchAnswer m_searches;
     NewestWork<PreviewPicture> m_previews;
     NewestWork<QString> m_picturesCounts;
 };
