@@ -81,7 +81,7 @@ public:
             number = ++m_shared->newest;
             m_shared->outcome.reset();
         }
-        m_show = std::move(show);
+        m_show = show;
         m_late = std::move(late);
         m_worker->ask(settings,
                       [shared = m_shared, number, work = std::move(work)](catalog::Connection& connection) {
@@ -95,7 +95,7 @@ public:
                       });
         std::optional<WorkOutcome<Value>> outcome = waitUntil(answerBy);
         if (outcome)
-            m_show(*outcome);
+            show(*outcome);
         return outcome.has_value();
     }
 
@@ -130,12 +130,16 @@ private:
     // The outcome is taken when the route runs the showing, which may be later still: an outcome overtaken
     // meanwhile is not shown.
     void showLate() {
-        m_late([this] {
+        const LateRoute late = m_late;
+        late([this] {
             std::unique_lock lock(m_shared->mutex);
             std::optional<WorkOutcome<Value>> outcome = take(lock);
             lock.unlock();
-            if (outcome)
-                m_show(*outcome);
+            if (!outcome)
+                return;
+            // Held here, as the route is: showing may ask for new work, which takes their places.
+            const Show show = m_show;
+            show(*outcome);
         });
     }
 
