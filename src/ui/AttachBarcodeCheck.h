@@ -3,9 +3,14 @@
 #include "barcode/ProductBarcode.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
-#include <future>
+#include <memory>
+#include <optional>
 #include <vector>
+
+class QEventLoop;
+class QWidget;
 
 namespace quelmora::app {
 class Dialogs;
@@ -25,20 +30,32 @@ namespace quelmora::ui {
 // shows on the shop's pages and tills until someone notices.
 class AttachBarcodeCheck {
 public:
+    // How long the window waits for the search before it says so.
+    static constexpr std::chrono::milliseconds noticeDelay{300};
+
     AttachBarcodeCheck(const barcode::BarcodeSearch& search, std::vector<std::uint8_t> pictureFile);
     AttachBarcodeCheck(const AttachBarcodeCheck&) = delete;
     AttachBarcodeCheck& operator=(const AttachBarcodeCheck&) = delete;
-    // Waits for the search, whose answer is no longer wanted.
+    // A search still under way ends on its own, and its answer is dropped.
     ~AttachBarcodeCheck();
 
-    // Waits for the search. True when the picture may be stored on the product `codprod` (named `label`,
-    // "5678 – CONDICIONADOR Y"): it shows no barcode of another product of the catalogue, or the user says
-    // "Sim" to storing it all the same. A search that could not look counts as no barcode.
+    // Waits for the search, the events of `window` going on meanwhile; once the wait has lasted noticeDelay,
+    // a notice over `window` says so, and its "Cancelar" ends the wait. True when the picture may be stored
+    // on the product `codprod` (named `label`, "5678 – CONDICIONADOR Y"): it shows no barcode of another
+    // product of the catalogue, or the user says "Sim" to storing it all the same. A search that could not
+    // look counts as no barcode; a wait cancelled stores nothing.
     bool agreesToStore(catalog::Connection& connection, int codprod, const QString& label,
-                       app::Dialogs& dialogs, const QString& caption);
+                       app::Dialogs& dialogs, const QString& caption, QWidget& window);
 
 private:
-    std::future<barcode::BarcodeReading> m_reading;
+    struct Search;
+
+    // The search's answer; nothing when the user cancels the wait.
+    std::optional<barcode::BarcodeReading> waitForReading(const QString& caption, QWidget& window);
+    // The search's answer when it has come; otherwise `waiting` (may be null) is to be told when it comes.
+    std::optional<barcode::BarcodeReading> takeReadingOrWaitWith(QEventLoop* waiting);
+
+    std::shared_ptr<Search> m_search;
 };
 
 } // namespace quelmora::ui

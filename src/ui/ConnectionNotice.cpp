@@ -1,5 +1,6 @@
 #include "ui/ConnectionNotice.h"
 
+#include "ui/Palette.h"
 #include "ui/RightEdgeAnchor.h"
 
 namespace quelmora::ui {
@@ -8,7 +9,6 @@ namespace {
 constexpr int topOfTheLine = 14;
 constexpr int lineHeight = 21;
 constexpr int rightMargin = 6;
-const QColor warningColour(0x80, 0, 0);
 
 // UTF-8 text as one line can show it: control characters (a server's name may hold them, and the client's
 // message quotes the name) become U+FFFD.
@@ -26,7 +26,7 @@ ConnectionNotice::ConnectionNotice(QWidget* panel, int left)
     : QLabel(panel) {
     setObjectName(QStringLiteral("ConnectionNotice"));
     QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, warningColour);
+    colours.setColor(QPalette::WindowText, warningColour());
     setPalette(colours);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

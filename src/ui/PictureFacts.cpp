@@ -1,9 +1,9 @@
 #include "ui/PictureFacts.h"
 
+#include "app/BrazilianLocale.h"
 #include "ui/ImageControl.h"
 
 #include <QLabel>
-#include <QLocale>
 
 namespace quelmora::ui {
 namespace {
@@ -62,15 +62,15 @@ QString pictureFacts(const images::Picture& picture) {
 }
 
 QString byteSizeText(std::uint64_t bytes) {
-    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     constexpr double kilo = 1024.0;
     if (bytes < 1024)
         return QStringLiteral("%1 bytes").arg(bytes);
     // A size that would read "1.024,0 KB" reads "1,0 MB".
     const double kilobytes = static_cast<double>(bytes) / kilo;
     if (kilobytes < kilo - 0.05)
-        return QStringLiteral("%1 KB").arg(brasil.toString(kilobytes, 'f', 1));
-    return QStringLiteral("%1 MB").arg(brasil.toString(static_cast<double>(bytes) / (kilo * kilo), 'f', 1));
+        return QStringLiteral("%1 KB").arg(app::brazilianLocale().toString(kilobytes, 'f', 1));
+    return QStringLiteral("%1 MB").arg(
+        app::brazilianLocale().toString(static_cast<double>(bytes) / (kilo * kilo), 'f', 1));
 }
 
 PictureFactsLine::PictureFactsLine(QLabel& label, const ImageControl& control)

@@ -1,5 +1,6 @@
 #include "ui/PictureToAttach.h"
 
+#include "app/BrazilianLocale.h"
 #include "app/Dialogs.h"
 #include "images/Base64.h"
 #include "images/FileFormat.h"
@@ -9,7 +10,6 @@
 #include "images/PictureFile.h"
 #include "images/PictureReduction.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -19,10 +19,8 @@
 namespace quelmora::ui {
 namespace {
 
-const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-
 QString bytesText(std::uint64_t count) {
-    return brasil.toString(static_cast<qulonglong>(count));
+    return app::brazilianLocale().toString(static_cast<qulonglong>(count));
 }
 
 images::Picture jpegPicture(std::vector<std::uint8_t> bytes) {

@@ -3,20 +3,19 @@
 #include "app/Application.h"
 #include "catalog/ProductList.h"
 #include "catalog/ProductStatements.h"
+#include "images/ImageError.h"
 #include "images/JpegPicture.h"
 #include "images/Picture.h"
-#include "ui/ConnectionNotice.h"
 #include "ui/DataAwareText.h"
 #include "ui/DataSourceModel.h"
-#include "ui/PictureFacts.h"
-#include "ui/UpperCaseValidator.h"
+#include "ui/ImageControl.h"
+#include "ui/details/DetailsPage.h"
+#include "ui/listing/ListingPage.h"
 
 #include <QEvent>
 #include <QFile>
-#include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <algorithm>
 
 // The window's resources live in a static library: nothing would pull them into the program otherwise.
 static void loadWindowResources() {
@@ -52,26 +51,17 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_app(application)
     , m_serverFilePlaces(std::move(serverFilePlaces))
     , m_barcodeSearch(std::move(barcodeSearch))
-    , m_patience(patience)
-    , m_searches(*this, catalog::ConnectionWorker::Overtaken::IsStopped, [this] { showLateSearch(); })
-    , m_previews(*this, catalog::ConnectionWorker::Overtaken::RunsOn, [this] { showLatePreview(); })
-    , m_picturesCounts(*this, catalog::ConnectionWorker::Overtaken::IsStopped,
-                       [this] { showLatePicturesCount(); }) {
+    , m_patience(patience) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
     qryLista.setStatement(catalog::allProducts());
     qryImagePro.setStatement(catalog::allProducts());
     img1->setPicture(definitionPicture(QStringLiteral(":/frmQuelmora/img1.jpg")));
-    Edit1->setValidator(new UpperCaseValidator(Edit1));
     m_codprodText = std::make_unique<DataAwareText>(*DBText1, dscLista, "codprod");
     m_descricaoText = std::make_unique<DataAwareText>(*DBText2, dscLista, "descricao");
-    setUpGrid();
-    m_connectionNotice = new ConnectionNotice(Panel1, panelNoticesLeft);
-    setUpPictureQueue();
-    setUpPictureImport();
-    setUpPictureMenu();
-    setUpPictureAttach();
+    setUpPages();
+    setUpActions();
     m_designedSize = size();
     fixSizeUnlessMaximised();
     centreOnDesktop();
@@ -80,9 +70,7 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
 }
 
 TfrmQuelmora::~TfrmQuelmora() {
-    m_searches.stop();
-    m_previews.stop();
-    m_picturesCounts.stop();
+    m_listing->stopWork();
     qryImagePro.close();
     qryLista.close();
     handle([this] { UniConnection1.disconnect(); });
@@ -99,30 +87,22 @@ void TfrmQuelmora::fitLabelsToTheirCaptions() {
     }
 }
 
-void TfrmQuelmora::setUpGrid() {
-    m_gridModel = std::make_unique<DataSourceModel>(
-        dscLista, std::vector<GridColumn>{{"codprod", QStringLiteral("CÓDIGO")},
-                                          {"Referencia", QStringLiteral("REFERENCIA")},
-                                          {"ean13", QStringLiteral("BARRAS")},
-                                          {"descricao", QStringLiteral("DESCRIÇÃO")}});
-    DBGrid1->setDataSourceModel(m_gridModel.get());
-    // The code column has no width of its own: room for ten digits, and at least for its title.
-    const int digitsWidth = 10 * DBGrid1->fontMetrics().horizontalAdvance(u'0') + 4;
-    const int titleWidth =
-        DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("CÓDIGO")) + 4;
-    DBGrid1->setColumnWidth(0, std::max(digitsWidth, titleWidth));
-    DBGrid1->setColumnWidth(1, 89);
-    DBGrid1->setColumnWidth(2, 101);
-    DBGrid1->setColumnWidth(3, 379);
+void TfrmQuelmora::setUpPages() {
+    m_listing = std::make_unique<ListingPage>(*this, dscLista, UniConnection1, m_stagedPicture);
+    lblSemImagem = m_listing->picturesCountLabel();
+    m_details = std::make_unique<DetailsPage>(*this);
+    btnProximoSemImagem = m_details->nextWithoutPictureButton();
+    chkReduzirFotos = m_details->reductionBox();
+    spnLadoMaximo = m_details->reductionSideBox();
+    lblFatosImagem = m_details->pictureFactsLabel();
+    btnImportarImagens = m_listing->importButton();
 }
 
 void TfrmQuelmora::bindEvents() {
     UniConnection1.setBeforeDisconnect([this] {
         // The connections of the work done away from the window close with the window's: they may be as
         // stale.
-        m_searches.renewConnection();
-        m_previews.renewConnection();
-        m_picturesCounts.renewConnection();
+        m_listing->renewConnections();
         UniConnection1BeforeDisconnect();
     });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
@@ -136,15 +116,33 @@ void TfrmQuelmora::bindEvents() {
             [this] { handle([this] { attachKeepingPrevious([this] { btnBuscarImagemClick(); }); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
+
+    connect(m_listing.get(), &ListingPage::importAsked, this,
+            [this] { handle([this] { btnImportarImagensClick(); }); });
+    connect(m_listing.get(), &ListingPage::droppedOnList, this,
+            [this](const QStringList& paths) { handle([this, &paths] { importDropped(paths); }); });
+    const auto attachWhenDropped = [this](const QStringList& paths) {
+        handle([this, &paths] { attachKeepingPrevious([this, &paths] { attachDropped(paths); }); });
+    };
+    connect(m_listing.get(), &ListingPage::droppedOnPreview, this, attachWhenDropped);
+    connect(m_details.get(), &DetailsPage::droppedOnPicture, this, attachWhenDropped);
+    connect(m_details.get(), &DetailsPage::nextWithoutPictureAsked, this,
+            [this] { handleQueueMove(catalog::QueueDirection::Next); });
 }
 
-void TfrmQuelmora::handle(const std::function<void()>& handler) {
+void TfrmQuelmora::handle(const std::function<void()>& handler, PreviewErrorRoute previewErrors) {
     m_events.run([&] {
         startAnswering();
+        const QScopedValueRollback routed(m_previewErrorRoute, previewErrors);
         m_app.guarded(handler);
         // Whatever the handler showed in the details picture is described under it.
-        m_app.guarded([this] { m_pictureFacts->follow(); });
+        m_app.guarded([this] { m_details->describePicture(); });
     });
+}
+
+void TfrmQuelmora::handleQueueMove(catalog::QueueDirection direction) {
+    handle([this, direction] { openWithoutPicture(direction); },
+           PreviewErrorRoute::ErrorReportUnlessNoPicture);
 }
 
 void TfrmQuelmora::searchWhenFree(const std::function<void()>& search) {
@@ -159,7 +157,7 @@ void TfrmQuelmora::startAnswering() {
 }
 
 bool TfrmQuelmora::hasWorkUnderWay() const {
-    return m_searches.isUnderWay() || m_previews.isUnderWay() || m_picturesCounts.isUnderWay();
+    return m_listing->hasWorkUnderWay();
 }
 
 void TfrmQuelmora::FormCreate() {
@@ -181,50 +179,85 @@ void TfrmQuelmora::Edit1Change() {
         m_searchAsked = catalog::productSearch(texto, semImagem ? catalog::PictureFilter::WithoutPicture
                                                                 : catalog::PictureFilter::Any);
     } catch (const std::exception& erro) {
-        const DataSourceModel::Batch gridChange(*m_gridModel);
+        const DataSourceModel::Batch gridChange(m_listing->gridModel());
         qryLista.close();
         qryLista.clearStatement();
-        noteConnectionFailure(erro);
+        m_listing->noteConnectionFailure(erro);
         return;
     }
-    m_searches.ask(UniConnection1.settings(), [statement = m_searchAsked](catalog::Connection& connection) {
-        return catalog::runStatement(connection, statement.text());
-    });
-    if (auto outcome = m_searches.waitUntil(m_answerBy))
-        showSearch(*outcome);
+    m_listing->search(
+        m_searchAsked, m_answerBy,
+        [this](WorkOutcome<std::optional<catalog::Result>>& outcome) { showSearch(outcome); },
+        // A late answer is an event of its own.
+        [this](const std::function<void()>& showing) {
+            m_events.deliverOrDefer([this, showing] {
+                startAnswering();
+                m_app.guarded(showing);
+            });
+        });
 }
 
 void TfrmQuelmora::showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome) {
     // The grid shows the outcome of the search, without the closed list in between.
-    const DataSourceModel::Batch gridChange(*m_gridModel);
+    const DataSourceModel::Batch gridChange(m_listing->gridModel());
     const QScopedValueRollback previewErrors(m_previewErrorRoute, PreviewErrorRoute::ConnectionNotice);
     qryLista.close();
     qryLista.setStatement(m_searchAsked);
     try {
-        qryLista.open(takeOnWindowConnection(outcome));
+        qryLista.open(takeOnWindowConnection(outcome, UniConnection1));
     } catch (const std::exception& erro) {
         // The search shows no box for a failure: the list stays closed, or open with its rows when the
         // data-change handler failed, until the next change of the text or the filter. A server that cannot
         // be reached is named on the panel, so that an empty list is not taken for an empty catalogue.
-        noteConnectionFailure(erro);
+        m_listing->noteConnectionFailure(erro);
     } catch (...) {
     }
     if (qryLista.isOpen())
-        m_connectionNotice->clearFailure();
+        m_listing->clearConnectionFailure();
 }
 
-void TfrmQuelmora::showLateSearch() {
-    m_events.deliverOrDefer([this] {
+// The listing preview: the picture of the list's current product beside the list, read on the preview's own
+// connection and thread. An answer within the event's patience shows inside the list's operation that changed
+// the list, and what fails then leaves through that operation, Image1 keeping the picture it had.
+void TfrmQuelmora::dscListaDataChange(catalog::DataChange) {
+    // The code is the integer of the current row, written by the server as digits: nothing else can reach
+    // the statement. With no current row it is empty and the server refuses the statement.
+    m_listing->showPictureOf(catalog::productPictureRows(qryLista.fieldByName("codprod").text()), m_answerBy,
+                             latePreviewRoute(m_previewErrorRoute));
+}
+
+// A late preview's failure takes the route the preview's would have taken inside the event that asked for it.
+LateRoute TfrmQuelmora::latePreviewRoute(PreviewErrorRoute previewErrors) {
+    return [this, previewErrors](const std::function<void()>& showing) {
         startAnswering();
-        if (auto outcome = m_searches.takeFinished())
-            m_app.guarded([&] { showSearch(*outcome); });
-    });
+        switch (previewErrors) {
+        case PreviewErrorRoute::ErrorReport:
+            m_app.guarded(showing);
+            break;
+        case PreviewErrorRoute::ErrorReportUnlessNoPicture:
+            m_app.guarded([&] {
+                try {
+                    showing();
+                } catch (const images::ImageError&) {
+                }
+            });
+            break;
+        case PreviewErrorRoute::ConnectionNotice:
+            try {
+                showing();
+            } catch (const std::exception& erro) {
+                m_listing->noteConnectionFailure(erro);
+            } catch (...) {
+            }
+            break;
+        }
+    };
 }
 
-// An error that left the connection closed means the server cannot be reached: the listing page says so.
-void TfrmQuelmora::noteConnectionFailure(const std::exception& error) {
-    if (!UniConnection1.isConnected())
-        m_connectionNotice->showFailure(UniConnection1.server(), error.what());
+// "N produtos sem imagem de M" on the listing page. The count reads the whole catalogue on a connection of
+// its own, and a late answer shows when it comes.
+void TfrmQuelmora::showPicturesCount() {
+    m_listing->countPicturesWithout(m_answerBy);
 }
 
 void TfrmQuelmora::CheckBox1Click() {

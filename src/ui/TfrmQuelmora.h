@@ -4,15 +4,14 @@
 #include "catalog/Connection.h"
 #include "catalog/DataSource.h"
 #include "catalog/DatabaseError.h"
+#include "catalog/PictureChange.h"
 #include "catalog/PictureQueue.h"
 #include "catalog/Query.h"
 #include "config/ServerFile.h"
 #include "import/Scan.h"
 #include "ui/EventGate.h"
 #include "ui/NewestWork.h"
-#include "ui/PictureChange.h"
 #include "ui/PictureToAttach.h"
-#include "ui/PreviewPicture.h"
 #include "ui/StagedPicture.h"
 #include "ui_TfrmQuelmora.h"
 
@@ -40,15 +39,15 @@ class Application;
 namespace quelmora::ui {
 
 class AttachBarcodeCheck;
-class ConnectionNotice;
 class DataAwareText;
-class DataSourceModel;
+class DetailsPage;
 class ImportDialog;
-class PictureFactsLine;
+class ListingPage;
 
 // The main window: the details page "DETALHES" and the listing page "LISTAGEM", the catalogue's data
 // components, and the event handlers. Its controls come from TfrmQuelmora.ui under the names they are known
-// by.
+// by; the controls each page adds are its page's (ListingPage, DetailsPage), and named here as well. The
+// window owns the connection, the queries, the gate of the event handlers, the undo, and every shortcut.
 class TfrmQuelmora final : public QWidget, public Ui::TfrmQuelmora {
     Q_OBJECT
 public:
@@ -95,15 +94,15 @@ public:
 
     // The picture queue: the next (F3, the button) or previous (Shift+F3) product without a picture.
     void openWithoutPicture(catalog::QueueDirection direction);
-    QPushButton* btnProximoSemImagem = nullptr; // on the details page, beside "Buscar Imagem"
-    QLabel* lblSemImagem = nullptr;             // "N produtos sem imagem de M" on the listing page's panel
+    QPushButton* btnProximoSemImagem = nullptr; // the details page's, beside "Buscar Imagem"
+    QLabel* lblSemImagem = nullptr;             // the listing page's "N produtos sem imagem de M"
 
     // The picture import: "Importar Imagens..." (Ctrl+I) on the listing page's panel reads a chosen folder;
     // files and folders dropped onto the list are read as they are. Either opens the import dialog, or brings
     // forward the one whose work is under way.
     void btnImportarImagensClick();
     void importDropped(const QStringList& paths);
-    QPushButton* btnImportarImagens = nullptr;
+    QPushButton* btnImportarImagens = nullptr; // the listing page's
     // The import dialog open, or null.
     ImportDialog* importDialog() const;
 
@@ -125,9 +124,9 @@ public:
     // replaced. "Reduzir fotos maiores que N pixels ao anexar" bounds every attach.
     void attachDropped(const QStringList& paths);
     void pastePicture();
-    QCheckBox* chkReduzirFotos = nullptr;
+    QCheckBox* chkReduzirFotos = nullptr; // the details page's
     QSpinBox* spnLadoMaximo = nullptr;
-    // The facts of the picture img2 shows, under it: "JPEG 3024×4032 · 2,1 MB".
+    // The details page's facts of the picture img2 shows, under it: "JPEG 3024×4032 · 2,1 MB".
     QLabel* lblFatosImagem = nullptr;
 
     // sys.txt beside the program, then at the fixed path.
@@ -141,64 +140,64 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Where the listing preview's errors go: where they would have gone from inside the event that asked for
+    // it, when it came later.
+    enum class PreviewErrorRoute {
+        ErrorReport,
+        ErrorReportUnlessNoPicture, // the picture queue's moves stand when the stored text shows no picture
+        ConnectionNotice,           // the search's: a lost server is named on the panel, nothing else shown
+    };
+
     void fitLabelsToTheirCaptions();
-    void noteConnectionFailure(const std::exception& error);
-    void showStoredPicture(const std::string& codprod);
-    void setUpPictureQueue();
-    // Where the listing panel's notices (the count, a server that cannot be reached) begin: clear of its
-    // controls and of the room to their right that commands of the listing may take.
-    static constexpr int panelNoticesLeft = 640;
-    void setUpPictureImport();
+    void setUpPages();
+    void setUpActions();
+    void bindEvents();
+    // Runs an event's handler through the error report, unless another handler is under way. The previews
+    // that the handler asks for route their errors by `previewErrors`.
+    void handle(const std::function<void()>& handler,
+                PreviewErrorRoute previewErrors = PreviewErrorRoute::ErrorReport);
+    // Runs a search's handler through the error report, now or once the handler under way is done.
+    void searchWhenFree(const std::function<void()>& search);
+    // Starts the patience of an event that may wait for the search, the preview or the count.
+    void startAnswering();
+    // The picture queue's move as an event of its own.
+    void handleQueueMove(catalog::QueueDirection direction);
+    void showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome);
+    void showPicturesCount();
+    LateRoute latePreviewRoute(PreviewErrorRoute previewErrors);
+
+    // Refuses a command on the list's current product when the list has none (`command`: "buscar a imagem").
+    void requireListedProduct(const char* command);
+    void openDetailsOfFoundProduct();
+    void listFrom(const std::string& texto, const catalog::ListPosition& start);
+
     // Brings forward the import dialog whose work is under way, if there is one.
     bool bringBusyImportForward();
     // Opens the import dialog on what `scan` lists, in place of one whose work is done.
     void openImportDialog(const QString& origin,
                           std::function<import::ScanResult(const import::ScanOptions&)> scan);
     void refreshAfterImport();
-    void setUpPictureMenu();
+
     // An attach, keeping what it replaces so that it can be undone.
     void attachKeepingPrevious(const std::function<void()>& attach);
-    void setUpPictureAttach();
     AttachConditions attachConditions();
     void storeAttachedPicture(images::Picture picture);
+    void encodeIntoPictureRecord();
+    void storePictureRecordAndReturnToProduct();
+    void showStoredPictureAfterFailure(const std::string& codprod);
     bool agreesToReplaceCurrentPicture();
     // Whether the picture whose barcodes are being searched may be stored on the list's current product.
     bool agreesToBarcodesShown(AttachBarcodeCheck& barcodes);
     // Stores the picture on the list's current product, unless it shows another product's barcode and the
     // user does not agree.
     void storeUnlessBarcodesObject(images::Picture picture, AttachBarcodeCheck& barcodes);
+    // The product named with its description as stored.
     QString productLabel(int codprod);
-    void keepForUndo(PictureChange change);
+    void keepForUndo(catalog::PictureChange change);
     // After a change of the product's picture: the list is read again and returns to the product, the details
     // page shows the picture as stored when it is the product's, and the count follows.
     void showChangedPicture(int codprod);
-    void listFrom(const std::string& texto, const catalog::ListPosition& start);
-    // The search's and the preview's answers: shown now, when they came within the event's patience, or when
-    // they come.
-    void showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome);
-    void showLateSearch();
-    void showPreview(WorkOutcome<PreviewPicture>& outcome);
-    void showLatePreview();
-    // The outcome's value. An error the worker's connection met is raised as the window's connection would
-    // raise it: one that means the server is lost closes that connection too.
-    template <typename Value> Value takeOnWindowConnection(WorkOutcome<Value>& outcome) {
-        try {
-            return outcome.take();
-        } catch (const catalog::DatabaseError& error) {
-            UniConnection1.raiseError(error.code(), error.what());
-        }
-    }
-    void showPicturesCount();
-    void showPicturesCount(WorkOutcome<QString>& outcome);
-    void showLatePicturesCount();
-    void bindEvents();
-    // Runs an event's handler through the error report, unless another handler is under way.
-    void handle(const std::function<void()>& handler);
-    // Runs a search's handler through the error report, now or once the handler under way is done.
-    void searchWhenFree(const std::function<void()>& search);
-    // Starts the patience of an event that may wait for the search or the preview.
-    void startAnswering();
-    void setUpGrid();
+
     void fixSizeUnlessMaximised();
     void centreOnDesktop();
 
@@ -206,36 +205,25 @@ private:
     config::ServerFilePlaces m_serverFilePlaces;
     barcode::BarcodeSearch m_barcodeSearch;
     QSize m_designedSize;
-    std::unique_ptr<DataSourceModel> m_gridModel;
     std::unique_ptr<DataAwareText> m_codprodText;
     std::unique_ptr<DataAwareText> m_descricaoText;
-    ConnectionNotice* m_connectionNotice; // a child of Panel1
     // The picture of the last attach, which the listing preview reads back.
     StagedPicture m_stagedPicture;
     EventGate m_events;
     QPointer<ImportDialog> m_importDialog;
     // The stored picture row of the product the open picture menu stands for, and its file's bytes.
-    std::optional<StoredPictureRow> m_menuPicture;
+    std::optional<catalog::StoredPictureRow> m_menuPicture;
     std::vector<std::uint8_t> m_menuPictureBytes;
-    std::optional<PictureChange> m_lastPictureChange;
-    std::unique_ptr<PictureFactsLine> m_pictureFacts;
+    std::optional<catalog::PictureChange> m_lastPictureChange;
     const std::chrono::milliseconds m_patience;
+    // The end of the patience of the event under way, and where the errors of the previews it asks for go.
     std::chrono::steady_clock::time_point m_answerBy;
+    PreviewErrorRoute m_previewErrorRoute = PreviewErrorRoute::ErrorReport;
     // The statement of the newest search asked for.
     catalog::Statement m_searchAsked;
-    // Where the listing preview's errors go when its answer comes after the event that asked for it: where
-    // they would have gone from inside that event.
-    enum class PreviewErrorRoute {
-        ErrorReport,
-        ErrorReportUnlessNoPicture, // the picture queue's moves stand when the stored text shows no picture
-        ConnectionNotice,           // the search's: a lost server is named on the panel, nothing else shown
-    };
-    PreviewErrorRoute m_previewErrorRoute = PreviewErrorRoute::ErrorReport; // of the event under way
-    PreviewErrorRoute m_latePreviewErrorRoute = PreviewErrorRoute::ErrorReport;
-    // Last, so that they stop first: nothing they hand back reaches a window being taken apart.
-    NewestWork<std::optional<catalog::Result>> m_searches;
-    NewestWork<PreviewPicture> m_previews;
-    NewestWork<QString> m_picturesCounts;
+    // Last, so that their work stops first: nothing it hands back reaches a window being taken apart.
+    std::unique_ptr<ListingPage> m_listing;
+    std::unique_ptr<DetailsPage> m_details;
 };
 
 } // namespace quelmora::ui

@@ -5,11 +5,14 @@
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
 #include "ui/AttachBarcodeCheck.h"
-#include "ui/AttachSettings.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
 #include "ui/PictureToAttach.h"
+#include "ui/ProductLabel.h"
 #include "ui/TfrmQuelmora.h"
+#include "ui/details/AttachSettings.h"
+#include "ui/details/DetailsPage.h"
+#include "ui/listing/ListingPage.h"
 
 #include <QFile>
 #include <filesystem>
@@ -44,18 +47,14 @@ QString attachFilter() {
 // Opens the details page for the list's current product: its picture rows, its stored picture.
 void TfrmQuelmora::DBGrid1DblClick() {
     readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
-    if (qryImagePro.recordCount() <= 0)
-        img2->clear();
-    else
-        LoadPictureFromBase64(qryImagePro.fieldByName("foto").textView(), *img2);
+    m_details->showStoredPicture(qryImagePro);
     PageControl1->setCurrentWidget(TabSheet1);
     img1->clear();
 }
 
 // "Buscar Imagem": the chosen picture file becomes the picture of the product that the page names.
 void TfrmQuelmora::btnBuscarImagemClick() {
-    if (!qryLista.hasCurrentRow())
-        throw AttachRefused("Nenhum produto na lista: escolha um produto antes de buscar a imagem.");
+    requireListedProduct("buscar a imagem");
     const std::optional<QString> escolhido = m_app.dialogs().openPicture(attachFilter());
     if (escolhido)
         attachPictureFile(std::filesystem::path(QFile::encodeName(*escolhido).toStdString()));
@@ -81,9 +80,10 @@ void TfrmQuelmora::storeUnlessBarcodesObject(images::Picture picture, AttachBarc
 
 bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
     const std::string codprod = qryLista.fieldByName("codprod").text();
-    const QString label = QStringLiteral("%1 – %2").arg(
-        QString::fromStdString(codprod), QString::fromStdString(qryLista.fieldByName("descricao").text()));
-    return barcodes.agreesToStore(UniConnection1, std::stoi(codprod), label, m_app.dialogs(), m_app.title());
+    const QString label = ui::productLabel(QString::fromStdString(codprod),
+                                           QString::fromStdString(qryLista.fieldByName("descricao").text()));
+    return barcodes.agreesToStore(UniConnection1, std::stoi(codprod), label, m_app.dialogs(), m_app.title(),
+                                  *this);
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {
@@ -94,9 +94,17 @@ void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {
     img1->setPicture(std::move(picture));
     // The steps run as the hidden buttons' handlers, called here so that an error of one ends the command
     // before the next (a click would report it inside the button and go on).
-    Button1Click();
-    Button2Click();
+    encodeIntoPictureRecord();
+    storePictureRecordAndReturnToProduct();
     showPicturesCount();
+}
+
+void TfrmQuelmora::encodeIntoPictureRecord() {
+    Button1Click();
+}
+
+void TfrmQuelmora::storePictureRecordAndReturnToProduct() {
+    Button2Click();
 }
 
 // Encodes the staging picture and prepares the product's picture record.
@@ -124,14 +132,14 @@ void TfrmQuelmora::Button2Click() {
     } catch (const std::exception& erro) {
         m_app.dialogs().messageBox(QStringLiteral("Erro: ") + QString::fromUtf8(erro.what()), m_app.title(),
                                    app::MessageIcon::None);
-        showStoredPicture(CODPROD);
+        showStoredPictureAfterFailure(CODPROD);
         // The message says what happened. A server that went away fails the list's reading as well: that
         // is said on the listing page, not in a second box.
         try {
             qryLista.refresh();
             qryLista.locate("CODPROD", CODPROD);
         } catch (const std::exception& refreshError) {
-            noteConnectionFailure(refreshError);
+            m_listing->noteConnectionFailure(refreshError);
         }
         return;
     }
@@ -142,17 +150,14 @@ void TfrmQuelmora::Button2Click() {
 // After a store that failed, the details page shows the product's picture as the database holds it, and
 // the picture record is read afresh, which drops the change that was not stored. When it cannot be read,
 // the page shows no picture rather than one the database does not hold.
-void TfrmQuelmora::showStoredPicture(const std::string& codprod) {
+void TfrmQuelmora::showStoredPictureAfterFailure(const std::string& codprod) {
     try {
         readPictureRows(qryImagePro, codprod);
-        if (qryImagePro.recordCount() > 0) {
-            LoadPictureFromBase64(qryImagePro.fieldByName("foto").textView(), *img2);
-            return;
-        }
     } catch (const std::exception&) {
-        // Unreadable, or not a picture: the page shows none.
+        img2->clear();
+        return;
     }
-    img2->clear();
+    m_details->showStoredPictureOrNone(qryImagePro);
 }
 
 } // namespace quelmora::ui

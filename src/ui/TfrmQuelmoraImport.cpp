@@ -1,41 +1,19 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
-#include "ui/FileDropTarget.h"
 #include "ui/TfrmQuelmora.h"
 #include "ui/import/ImportDialog.h"
+#include "ui/listing/ListingPage.h"
 
 #include <QFile>
-#include <QPushButton>
-#include <QShortcut>
 
 namespace quelmora::ui {
 namespace {
-
-// To the right of "SEM IMAGEM", clear of the notices that begin at panelNoticesLeft.
-constexpr QRect importButtonPlace(526, 10, 111, 24);
 
 std::filesystem::path localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
-
-void TfrmQuelmora::setUpPictureImport() {
-    static_assert(importButtonPlace.right() < panelNoticesLeft);
-    btnImportarImagens = new QPushButton(QStringLiteral("Importar Imagens..."), Panel1);
-    btnImportarImagens->setObjectName(QStringLiteral("btnImportarImagens"));
-    btnImportarImagens->setGeometry(importButtonPlace);
-    btnImportarImagens->setToolTip(
-        QStringLiteral("Importar as imagens de uma pasta (Ctrl+I); arquivos e pastas também podem ser "
-                       "arrastados para a lista"));
-    connect(btnImportarImagens, &QPushButton::clicked, this,
-            [this] { handle([this] { btnImportarImagensClick(); }); });
-    // The button's own click runs through the handlers' gate.
-    connect(new QShortcut(Qt::CTRL | Qt::Key_I, this), &QShortcut::activated, btnImportarImagens,
-            &QPushButton::click);
-    connect(new FileDropTarget(DBGrid1->viewport()), &FileDropTarget::dropped, this,
-            [this](const QStringList& paths) { handle([this, &paths] { importDropped(paths); }); });
-}
 
 ImportDialog* TfrmQuelmora::importDialog() const {
     return m_importDialog;
@@ -98,7 +76,7 @@ void TfrmQuelmora::refreshAfterImport() {
         if (qryLista.isOpen())
             qryLista.refresh();
     } catch (const std::exception& erro) {
-        noteConnectionFailure(erro);
+        m_listing->noteConnectionFailure(erro);
     }
     showPicturesCount();
 }

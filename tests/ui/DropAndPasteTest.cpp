@@ -139,7 +139,7 @@ private slots:
         QTest::addColumn<bool>("agrees");
         QTest::addColumn<QString>("question");
         const QString replaceSoap =
-            QStringLiteral("Substituir a imagem do produto 101 - SABONETE LÍQUIDO ERVA-DOCE 250ML?");
+            QStringLiteral("Substituir a imagem do produto 101 – SABONETE LÍQUIDO ERVA-DOCE 250ML?");
         QTest::newRow("on the listing preview, replaced")
             << fixture::soapJpeg << Control::Listing << true << replaceSoap;
         QTest::newRow("on the details picture, declined")
@@ -228,7 +228,7 @@ private slots:
         pressPaste(window);
         QCOMPARE(dialogs().questions.size(), 2u);
         QCOMPARE(dialogs().questions[0].text,
-                 QStringLiteral("Substituir a imagem do produto 104 - BATOM MATTE VERMELHO PAIXÃO?"));
+                 QStringLiteral("Substituir a imagem do produto 104 – BATOM MATTE VERMELHO PAIXÃO?"));
         QCOMPARE(
             dialogs().questions[1].text,
             QStringLiteral("A imagem será convertida para JPEG.\nA imagem vem da área de transferência; os "

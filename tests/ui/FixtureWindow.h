@@ -44,6 +44,8 @@ struct WindowOptions {
     // what a test checks right after an event does not depend on the machine's speed: the window then shows
     // every answer within its event, as it does on a quick catalogue.
     std::chrono::milliseconds patience = std::chrono::seconds(30);
+    // The barcode reader of attached pictures; the reader program as built when not given.
+    std::optional<barcode::BarcodeSearch> barcodeSearch = std::nullopt;
 
     // A window only created, on the definition's connection and the test program's sys.txt.
     static WindowOptions notShown() {
@@ -70,7 +72,8 @@ public:
         : m_window(std::make_unique<ui::TfrmQuelmora>(
               application, std::move(options.connection),
               options.serverFilePlaces.value_or(ui::TfrmQuelmora::programServerFilePlaces()),
-              barcode::BarcodeSearch(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit),
+              options.barcodeSearch.value_or(
+                  barcode::BarcodeSearch(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit)),
               options.patience))
         , window(*m_window) {
         if (!options.shown)

@@ -206,7 +206,7 @@ private slots:
         choose(openMenu(details), window.actRemoverImagem);
         QCOMPARE(dialogs().questions.size(), 1u);
         QCOMPARE(dialogs().questions[0].text,
-                 QStringLiteral("Remover a imagem do produto 101 - SABONETE LÍQUIDO ERVA-DOCE 250ML?"));
+                 QStringLiteral("Remover a imagem do produto 101 – SABONETE LÍQUIDO ERVA-DOCE 250ML?"));
         QCOMPARE(pictureRows(fixture::soapJpeg), before);
 
         dialogs().questionAnswers.push_back(true);

@@ -1,4 +1,4 @@
-#include "ui/PictureChange.h"
+#include "catalog/PictureChange.h"
 
 #include "catalog/PreparedStatement.h"
 #include "catalog/ProductStatements.h"
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace quelmora::ui {
+namespace quelmora::catalog {
 namespace {
 
 std::optional<std::string> textOf(std::optional<std::string_view> cell) {
@@ -16,16 +16,15 @@ std::optional<std::string> textOf(std::optional<std::string_view> cell) {
     return std::string(*cell);
 }
 
-std::vector<catalog::RowValues> rowStates(catalog::Connection& connection, int codprod) {
-    const std::optional<catalog::Result> result =
-        catalog::runStatement(connection, catalog::pictureRowStatesForUpdate(codprod).text());
-    std::vector<catalog::RowValues> states;
+std::vector<RowValues> rowStates(Connection& connection, int codprod) {
+    const std::optional<Result> result = runStatement(connection, pictureRowStatesForUpdate(codprod).text());
+    std::vector<RowValues> states;
     for (std::size_t row = 0; result && row < result->rows.rowCount(); ++row)
         states.push_back(result->rows.row(row));
     return states;
 }
 
-catalog::StatementValue textValue(const std::optional<std::string>& text) {
+StatementValue textValue(const std::optional<std::string>& text) {
     if (!text)
         return std::monostate();
     return std::string_view(*text);
@@ -33,9 +32,8 @@ catalog::StatementValue textValue(const std::optional<std::string>& text) {
 
 } // namespace
 
-std::optional<StoredPictureRow> readFirstPictureRow(catalog::Connection& connection, int codprod) {
-    const std::optional<catalog::Result> result =
-        catalog::runStatement(connection, catalog::firstPictureRow(codprod).text());
+std::optional<StoredPictureRow> readFirstPictureRow(Connection& connection, int codprod) {
+    const std::optional<Result> result = runStatement(connection, firstPictureRow(codprod).text());
     if (!result || result->rows.rowCount() == 0)
         return std::nullopt;
     return StoredPictureRow{.codigo = std::stoll(std::string(result->rows.cell(0, 0).value_or("0"))),
@@ -44,10 +42,9 @@ std::optional<StoredPictureRow> readFirstPictureRow(catalog::Connection& connect
                             .digest = textOf(result->rows.cell(0, 2))};
 }
 
-PictureChange removePicture(catalog::Connection& connection, std::int64_t codigo, int codprod) {
-    catalog::Transaction transaction(connection);
-    const std::optional<catalog::Result> held =
-        catalog::runStatement(connection, catalog::pictureTextForUpdate(codigo).text());
+PictureChange removePicture(Connection& connection, std::int64_t codigo, int codprod) {
+    Transaction transaction(connection);
+    const std::optional<Result> held = runStatement(connection, pictureTextForUpdate(codigo).text());
     if (!held || held->rows.rowCount() == 0)
         throw std::runtime_error("A imagem do produto " + std::to_string(codprod) +
                                  " já não existe; nada foi removido.");
@@ -56,17 +53,16 @@ PictureChange removePicture(catalog::Connection& connection, std::int64_t codigo
                          .codigo = codigo,
                          .previousText = textOf(held->rows.cell(0, 0)),
                          .rowsLeft = {}};
-    catalog::runStatement(connection, catalog::removePictureRow(codigo).text());
+    runStatement(connection, removePictureRow(codigo).text());
     change.rowsLeft = rowStates(connection, codprod);
     transaction.commit();
     return change;
 }
 
-std::optional<PictureChange> replacementSince(catalog::Connection& connection,
-                                              const StoredPictureRow& before) {
-    std::vector<catalog::RowValues> states = rowStates(connection, before.codprod);
+std::optional<PictureChange> replacementSince(Connection& connection, const StoredPictureRow& before) {
+    std::vector<RowValues> states = rowStates(connection, before.codprod);
     const std::string codigo = std::to_string(before.codigo);
-    for (const catalog::RowValues& state : states)
+    for (const RowValues& state : states)
         if (state.at(0) == codigo && state.at(1) != before.digest)
             return PictureChange{.kind = PictureChangeKind::Replacement,
                                  .codprod = before.codprod,
@@ -76,18 +72,17 @@ std::optional<PictureChange> replacementSince(catalog::Connection& connection,
     return std::nullopt;
 }
 
-UndoOutcome undoPictureChange(catalog::Connection& connection, const PictureChange& change) {
-    catalog::Transaction transaction(connection);
+UndoOutcome undoPictureChange(Connection& connection, const PictureChange& change) {
+    Transaction transaction(connection);
     if (rowStates(connection, change.codprod) != change.rowsLeft)
         return UndoOutcome::ChangedSince;
-    const catalog::StatementValue text = textValue(change.previousText);
-    catalog::PreparedStatement restore(connection,
-                                       change.kind == PictureChangeKind::Removal
-                                           ? catalog::restorePictureRow(change.codigo, change.codprod)
-                                           : catalog::restorePictureText(change.codigo));
+    const StatementValue text = textValue(change.previousText);
+    PreparedStatement restore(connection, change.kind == PictureChangeKind::Removal
+                                              ? restorePictureRow(change.codigo, change.codprod)
+                                              : restorePictureText(change.codigo));
     restore.execute(std::span(&text, 1));
     transaction.commit();
     return UndoOutcome::Undone;
 }
 
-} // namespace quelmora::ui
+} // namespace quelmora::catalog

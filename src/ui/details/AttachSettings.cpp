@@ -1,4 +1,4 @@
-#include "ui/AttachSettings.h"
+#include "ui/details/AttachSettings.h"
 
 #include <QSettings>
 #include <algorithm>

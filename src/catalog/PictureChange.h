@@ -8,10 +8,8 @@
 #include <vector>
 
 namespace quelmora::catalog {
-class Connection;
-}
 
-namespace quelmora::ui {
+class Connection;
 
 // A product's picture row as stored, with the server's digest of its text.
 struct StoredPictureRow {
@@ -22,7 +20,7 @@ struct StoredPictureRow {
 };
 
 // The product's first picture row, the one the details page shows; nothing when the product has none.
-std::optional<StoredPictureRow> readFirstPictureRow(catalog::Connection& connection, int codprod);
+std::optional<StoredPictureRow> readFirstPictureRow(Connection& connection, int codprod);
 
 enum class PictureChangeKind { Removal, Replacement };
 
@@ -34,22 +32,21 @@ struct PictureChange {
     int codprod = 0;
     std::int64_t codigo = 0;
     std::optional<std::string> previousText;
-    std::vector<catalog::RowValues> rowsLeft;
+    std::vector<RowValues> rowsLeft;
 };
 
 // Removes the picture row `codigo` of the product `codprod`, with the text it holds at that moment. Throws
 // when the row is gone.
-PictureChange removePicture(catalog::Connection& connection, std::int64_t codigo, int codprod);
+PictureChange removePicture(Connection& connection, std::int64_t codigo, int codprod);
 
 // The replacement of `before`'s text since it was read: nothing when its row holds the same text, or is gone.
-std::optional<PictureChange> replacementSince(catalog::Connection& connection,
-                                              const StoredPictureRow& before);
+std::optional<PictureChange> replacementSince(Connection& connection, const StoredPictureRow& before);
 
 enum class UndoOutcome { Undone, ChangedSince };
 
 // Puts the text back as it was before `change`: a removed row comes back under its own codigo, a replaced
 // text is written into its row. Nothing is touched when the product's picture rows no longer hold what the
 // change left.
-UndoOutcome undoPictureChange(catalog::Connection& connection, const PictureChange& change);
+UndoOutcome undoPictureChange(Connection& connection, const PictureChange& change);
 
-} // namespace quelmora::ui
+} // namespace quelmora::catalog

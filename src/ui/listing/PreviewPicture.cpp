@@ -1,4 +1,4 @@
-#include "ui/PreviewPicture.h"
+#include "ui/listing/PreviewPicture.h"
 
 #include "catalog/Query.h"
 #include "images/ImageText.h"
