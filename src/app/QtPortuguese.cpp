@@ -5,19 +5,19 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <memory>
 
 namespace quelmora::app {
 
 bool makeQtSpeakPortuguese(QCoreApplication& application) {
     QLocale::setDefault(brazilianLocale());
-    // The translator lives as long as the application that uses it.
-    auto* qtTexts = new QTranslator(&application);
+    auto qtTexts = std::make_unique<QTranslator>();
     if (!qtTexts->load(brazilianLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete qtTexts;
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
-    }
-    return QCoreApplication::installTranslator(qtTexts);
+    // The application owns the translator, which must live as long as the texts it translates.
+    qtTexts->setParent(&application);
+    return QCoreApplication::installTranslator(qtTexts.release());
 }
 
 } // namespace quelmora::app
