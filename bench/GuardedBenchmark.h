@@ -16,6 +16,12 @@ template <typename Body> benchmark::internal::Benchmark* registerGuarded(const c
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
         }
+        // Google Benchmark 1.7 ends the whole program when one repetition of a case counts other iterations
+        // than the others, as one that failed before its loop does (none); its loop, run after the error,
+        // ends at once with the count of the others.
+        if (state.error_occurred() && state.iterations() == 0)
+            for (auto _ : state) {
+            }
     });
 }
 
