@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/PictureMemory.h"
 #include "app/QtDialogs.h"
+#include "app/QtPortuguese.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineProgram.h"
 #include "ui/TfrmQuelmora.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         return quelmora::cli::runCommandLineProgram(arguments);
     }
     QApplication qtApplication(argc, argv);
+    quelmora::app::makeQtSpeakPortuguese(qtApplication);
     quelmora::app::QtDialogs dialogs;
     quelmora::app::Application application(dialogs, QStringLiteral("Quelmora"));
     quelmora::ui::TfrmQuelmora frmQuelmora(application);

@@ -2,6 +2,7 @@
 // use (any angle, bars 8% to 40% of the width, perspective, blur, noise, JPEG quality 60 to 95), end to end
 // through the reader program. read_rate: the share read with the right digits, placed over the bars;
 // wrong_reads: barcodes read with other digits, which are worse than none. Only the reading is timed.
+#include "GuardedBenchmark.h"
 #include "barcode/BarcodeSearch.h"
 #include "seed/BarcodePhotos.h"
 
@@ -43,4 +44,4 @@ void BM_BarcodeAccuracy(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BarcodeAccuracy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+QUELMORA_BENCHMARK(BM_BarcodeAccuracy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

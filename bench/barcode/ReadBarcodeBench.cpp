@@ -1,5 +1,6 @@
 // A 12-megapixel phone photo, 4000 x 3000 JPEG, read for barcodes from its file's bytes through the reader
 // program, as the program reads it: with an EAN-13 taking a tenth of its width, and the same photo without.
+#include "GuardedBenchmark.h"
 #include "barcode/BarcodeSearch.h"
 #include "seed/BarcodePhotos.h"
 
@@ -51,5 +52,5 @@ void BM_ReadBarcodeNone(benchmark::State& state) {
 } // namespace
 
 // The reading is done by another process: the time that counts is the time waited.
-BENCHMARK(BM_ReadBarcode12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadBarcodeNone)->Unit(benchmark::kMillisecond)->UseRealTime();
+QUELMORA_BENCHMARK(BM_ReadBarcode12MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+QUELMORA_BENCHMARK(BM_ReadBarcodeNone)->Unit(benchmark::kMillisecond)->UseRealTime();

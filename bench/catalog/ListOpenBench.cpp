@@ -2,6 +2,7 @@
 // bare Connector/C calls doing the least the same result needs.
 #include "BarePaths.h"
 #include "BenchDatabase.h"
+#include "GuardedBenchmark.h"
 #include "catalog/Connection.h"
 #include "catalog/ProductList.h"
 #include "catalog/ProductStatements.h"
@@ -55,5 +56,5 @@ void BM_ListOpen_RawClient(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ListOpen_Query)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListOpen_RawClient)->Unit(benchmark::kMicrosecond);
+QUELMORA_BENCHMARK(BM_ListOpen_Query)->Unit(benchmark::kMicrosecond);
+QUELMORA_BENCHMARK(BM_ListOpen_RawClient)->Unit(benchmark::kMicrosecond);

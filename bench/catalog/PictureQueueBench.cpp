@@ -1,6 +1,7 @@
 // The picture queue on a catalogue of 200,000 products (a third with pictures): one step to the next product
 // without a picture, and the count of those products, through the data layer as the window runs them.
 #include "BenchDatabase.h"
+#include "GuardedBenchmark.h"
 #include "catalog/Connection.h"
 #include "catalog/PictureQueue.h"
 #include "catalog/Query.h"
@@ -56,5 +57,5 @@ void BM_CountWithoutPicture(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_NextWithoutPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountWithoutPicture)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_NextWithoutPicture)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_CountWithoutPicture)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Pictures of the formats that are converted before storing, from the file to the image text that is stored:
 // read, decoded, made upright 8-bit sRGB on white, encoded as a JPEG of quality 90 and written as Base64.
 #include "ConvertibleFiles.h"
+#include "GuardedBenchmark.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
 #include "seed/PhonePhotos.h"
@@ -52,5 +53,5 @@ void BM_AttachConverted(benchmark::State& state, const std::filesystem::path& (*
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_AttachConverted, png_12MP, &png12MP)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AttachConverted, heic_12MP, &heic12MP)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK_CAPTURE(BM_AttachConverted, png_12MP, &png12MP)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK_CAPTURE(BM_AttachConverted, heic_12MP, &heic12MP)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "GuardedBenchmark.h"
 #include "images/Base64.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,6 @@ void BM_DecodeBase64(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncodeBase64)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeBase64)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_EncodeBase64)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_DecodeBase64)->Unit(benchmark::kMillisecond);

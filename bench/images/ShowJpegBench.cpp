@@ -1,4 +1,5 @@
 #include "BarePaths.h"
+#include "GuardedBenchmark.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/JpegDecoder.h"
@@ -39,5 +40,5 @@ void BM_ScaledDecodeBare(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ShowJpeg12MP)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaledDecodeBare)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_ShowJpeg12MP)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_ScaledDecodeBare)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 // and store, each product read again and written in its own transaction) next to the bare client storing the
 // same files with prepared INSERTs one after the other, and the memory an import of 1 GB takes.
 #include "BenchDatabase.h"
+#include "GuardedBenchmark.h"
+#include "SmokePass.h"
 #include "catalog/Connection.h"
 #include "images/Base64.h"
 #include "import/ImportRun.h"
@@ -195,6 +197,6 @@ void BM_BulkImportMemory(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_BulkImport)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BulkImport_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BulkImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+QUELMORA_BENCHMARK(BM_BulkImport)->Unit(benchmark::kMillisecond)->Iterations(bench::fixedIterations(3));
+QUELMORA_BENCHMARK(BM_BulkImport_Bare)->Unit(benchmark::kMillisecond)->Iterations(bench::fixedIterations(3));
+QUELMORA_BENCHMARK(BM_BulkImportMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,7 @@
 // Matching a folder's picture file names to the products of a large catalogue, and reading the catalogue's
 // product keys from the server.
 #include "BenchDatabase.h"
+#include "GuardedBenchmark.h"
 #include "catalog/Connection.h"
 #include "import/Matcher.h"
 #include "import/ProductKeysReader.h"
@@ -122,5 +123,5 @@ void BM_ImportReadKeys(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ImportMatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportReadKeys)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_ImportMatch)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_ImportReadKeys)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,9 @@
 // Attaching a 10 MB JPEG (and a phone's 12 MP one) through "Buscar Imagem", from the file to the refreshed
 // list's preview, next to the bare client storing the same image text and one scaled decode of the photo.
 #include "BenchDatabase.h"
+#include "GuardedBenchmark.h"
+#include "SmokePass.h"
+#include "WindowSettled.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "barcode/BarcodeSearch.h"
@@ -97,10 +100,15 @@ void BM_AttachLargePhoto(benchmark::State& state) {
     ui::TfrmQuelmora window(application, settings, ui::TfrmQuelmora::programServerFilePlaces(),
                             barcode::BarcodeSearch(reader, barcode::BarcodeSearch::defaultTimeLimit));
     window.show();
-    QCoreApplication::processEvents();
+    // The details page opens on the list's current product, so the list must have come first.
+    bench::waitUntilSettled(window);
+    if (window.qryLista.recordCount() != 1)
+        throw std::runtime_error("the search did not list the product");
     const auto attach = [&] {
         window.btnBuscarImagem->click();
-        // The details picture and the preview are drawn here.
+        // The refreshed list's preview comes through the event loop; the details picture and the preview are
+        // drawn here.
+        bench::waitUntilSettled(window);
         window.repaint();
     };
     // The first attach of a run also pays for things done once (fonts, buffers the allocator keeps).
@@ -179,16 +187,16 @@ void BM_AttachLargePhoto_Bare(benchmark::State& state) {
 } // namespace
 
 // The server's time to store 13 MB varies from one insert to the next, so each figure is the mean of several.
-BENCHMARK(BM_AttachLargePhoto)
+QUELMORA_BENCHMARK(BM_AttachLargePhoto)
     ->ArgNames({"barcode_search", "megapixels"})
     ->ArgsProduct({{0, 1}, {27, 12}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(4);
-BENCHMARK(BM_AttachLargePhoto_Bare)
+    ->MinTime(bench::leastTime(4));
+QUELMORA_BENCHMARK(BM_AttachLargePhoto_Bare)
     ->ArgName("megapixels")
     ->Arg(27)
     ->Arg(12)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(4);
+    ->MinTime(bench::leastTime(4));

@@ -5,9 +5,12 @@
 #include "BarePaths.h"
 #include "BenchDatabase.h"
 #include "CountingDialogs.h"
+#include "GuardedBenchmark.h"
 #include "Heartbeat.h"
 #include "KeyTimes.h"
 #include "PostedKeys.h"
+#include "SmokePass.h"
+#include "WindowSettled.h"
 #include "app/Application.h"
 #include "catalog/ProductStatements.h"
 #include "images/Base64.h"
@@ -127,7 +130,7 @@ public:
             return m_window.qryLista.isOpen() &&
                    m_window.qryLista.statement().find(set.description) != std::string::npos;
         });
-        QCoreApplication::processEvents();
+        bench::waitUntilSettled(m_window);
         m_window.DBGrid1->setFocus();
     }
 
@@ -162,6 +165,7 @@ public:
         return true;
     }
 
+    void waitUntilSettled() const { bench::waitUntilSettled(m_window); }
     int rows() const { return m_window.qryLista.recordCount(); }
     bool showsAPictureWithoutMessages() const {
         return m_dialogs.shown == 0 && !m_window.Image1->picture().isEmpty();
@@ -310,12 +314,13 @@ void BM_HoldArrow12MP(benchmark::State& state) {
     bench::Heartbeat heartbeat;
     double longestStall = 0;
     for (auto _ : state) {
-        // Untimed: back on the first row, with its photo shown.
+        // Untimed: back on the first row, with its photo shown and nothing else under way.
         window.press({{Qt::Key_Home, {}}}, {});
         if (!window.showsPictureOn(0)) {
             state.SkipWithError("the preview did not come back to the first row");
             return;
         }
+        window.waitUntilSettled();
         heartbeat.start();
         const auto lastPress = window.press(downs, std::chrono::milliseconds(33));
         if (!window.showsPictureOn(presses)) {
@@ -333,9 +338,12 @@ void BM_HoldArrow12MP(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PreviewMove)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewMove_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewMove12MP)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewMove12MP_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewMoveMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HoldArrow12MP)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_PreviewMove)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_PreviewMove_Bare)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_PreviewMove12MP)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_PreviewMove12MP_Bare)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_PreviewMoveMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_HoldArrow12MP)
+    ->UseManualTime()
+    ->Iterations(bench::fixedIterations(3))
+    ->Unit(benchmark::kMillisecond);

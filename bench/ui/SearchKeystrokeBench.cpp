@@ -2,8 +2,10 @@
 // of 200,000 products, next to the same statement through bare Connector/C.
 #include "BarePaths.h"
 #include "BenchDatabase.h"
+#include "GuardedBenchmark.h"
 #include "KeyTimes.h"
 #include "PostedKeys.h"
+#include "WindowSettled.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "catalog/ProductStatements.h"
@@ -66,6 +68,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
     app::Application application(dialogs, QStringLiteral("Quelmora"));
     ui::TfrmQuelmora window(application, settings);
     window.show();
+    bench::waitUntilSettled(window);
     const auto settled = [&window] { return !window.hasWorkUnderWay(); };
     window.Edit1->setText(texts[0]);
     bench::runEventsUntil(settled);
@@ -139,6 +142,6 @@ void searches(benchmark::internal::Benchmark* benchmark) {
     benchmark->Args({largeProducts, 0});
 }
 
-BENCHMARK(BM_SearchKeystroke)->Apply(searches);
-BENCHMARK(BM_SearchStatement_RawClient)->Apply(searches);
-BENCHMARK(BM_SearchAndPreviewStatements_RawClient)->Apply(searches);
+QUELMORA_BENCHMARK(BM_SearchKeystroke)->Apply(searches);
+QUELMORA_BENCHMARK(BM_SearchStatement_RawClient)->Apply(searches);
+QUELMORA_BENCHMARK(BM_SearchAndPreviewStatements_RawClient)->Apply(searches);

@@ -5,8 +5,11 @@
 #include "BarePaths.h"
 #include "BenchDatabase.h"
 #include "CountingDialogs.h"
+#include "GuardedBenchmark.h"
 #include "Heartbeat.h"
 #include "PostedKeys.h"
+#include "SmokePass.h"
+#include "WindowSettled.h"
 #include "app/Application.h"
 #include "catalog/ProductStatements.h"
 #include "seed/SeedConnection.h"
@@ -50,6 +53,7 @@ void BM_TypingBurst(benchmark::State& state) {
     app::Application application(dialogs, QStringLiteral("Quelmora"));
     ui::TfrmQuelmora window(application, settings);
     window.show();
+    bench::waitUntilSettled(window);
     std::vector<bench::Keystroke> keys;
     for (const QChar letter : typedWord)
         keys.push_back({static_cast<Qt::Key>(letter.unicode()), QString(letter)});
@@ -62,6 +66,7 @@ void BM_TypingBurst(benchmark::State& state) {
             state.SkipWithError("the list did not come back to the empty search");
             return;
         }
+        bench::waitUntilSettled(window);
         heartbeat.start();
         const auto lastKey = bench::postKeys(window.Edit1, keys, keyInterval);
         if (!showsSearchFor(window, typedWord)) {
@@ -92,10 +97,13 @@ void BM_TypingBurst_BareSearch(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_TypingBurst)
+QUELMORA_BENCHMARK(BM_TypingBurst)
     ->ArgName("products")
     ->Arg(burstProducts)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(bench::fixedIterations(3))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypingBurst_BareSearch)->ArgName("products")->Arg(burstProducts)->Unit(benchmark::kMillisecond);
+QUELMORA_BENCHMARK(BM_TypingBurst_BareSearch)
+    ->ArgName("products")
+    ->Arg(burstProducts)
+    ->Unit(benchmark::kMillisecond);
