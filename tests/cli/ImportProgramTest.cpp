@@ -286,7 +286,8 @@ TEST_F(ImportProgram, UndoPutsBackWhatTheImportDid) {
     const fs::path report = run / "relatorio.csv";
     ASSERT_TRUE(fs::exists(report));
     EXPECT_NE(imported.out.find(report.string()), std::string::npos) << imported.out;
-    EXPECT_EQ(std::distance(fs::directory_iterator(run / "relatorio-anteriores"), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(run / "relatorio-anteriores"), fs::directory_iterator()),
+              2);
 
     const ProgramOutcome undone = m_program.run({"--undo-import", text(report)});
     EXPECT_EQ(undone.exitCode, 0) << undone.out << undone.err;
