@@ -31,10 +31,12 @@ std::string_view extensionOf(FileKind kind) {
 // Writes `bytes` under "<code>.<extension>" in `folder`, or "<code>-N.<extension>" with the first N free.
 fs::path writeUnderFreeName(const fs::path& folder, int code, std::string_view extension,
                             std::string_view bytes) {
-    const std::string stem = std::to_string(code);
-    const std::string dotted = "." + std::string(extension);
     for (int n = 1;; ++n) {
-        const fs::path file = folder / (n == 1 ? stem + dotted : stem + "-" + std::to_string(n) + dotted);
+        std::string name = std::to_string(code);
+        if (n > 1)
+            name.append("-").append(std::to_string(n));
+        name.append(".").append(extension);
+        fs::path file = folder / name;
         try {
             writePrivateFile(file, bytes, FileCreation::New,
                              "não foi possível guardar a imagem anterior em " + file.string());
@@ -72,7 +74,7 @@ struct Descriptor {
 std::string nameInside(const fs::path& keptFolder, const fs::path& file) {
     const bool climbs = std::any_of(file.begin(), file.end(),
                                     [](const fs::path& part) { return part == ".." || part == "."; });
-    const std::string name = file.filename().string();
+    std::string name = file.filename().string();
     if (climbs || name.empty() || file.parent_path().filename() != keptFolder.filename())
         refuse("não está na pasta " + keptFolder.string() + " do relatório", file);
     return name;

@@ -104,7 +104,7 @@ std::string lineSeal(const ReportKey& key, const std::vector<std::string>& heade
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest.data(), &length);
     std::string hex;
-    hex.reserve(2 * length);
+    hex.reserve(2 * static_cast<std::size_t>(length));
     constexpr std::string_view digits = "0123456789abcdef";
     for (unsigned int i = 0; i < length; ++i) {
         hex += digits[digest[i] >> 4];
