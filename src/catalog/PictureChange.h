@@ -15,7 +15,7 @@ class Connection;
 struct StoredPictureRow {
     std::int64_t codigo = 0;
     int codprod = 0;
-    std::optional<std::string> text; // nothing for NULL
+    std::optional<std::string> text; // its bytes as stored; nothing for NULL
     std::optional<std::string> digest;
 };
 
@@ -24,9 +24,9 @@ std::optional<StoredPictureRow> readFirstPictureRow(Connection& connection, int 
 
 enum class PictureChangeKind { Removal, Replacement };
 
-// A change of a product's picture that can be undone: the row, the text it held before (NULL as nothing), and
-// what the product's picture rows held right after the change (codigo and digest of each), by which a change
-// made by anyone since is seen.
+// A change of a product's picture that can be undone: the row, the text it held before (its bytes as stored,
+// NULL as nothing), and what the product's picture rows held right after the change (codigo and digest of
+// each), by which a change made by anyone since is seen.
 struct PictureChange {
     PictureChangeKind kind = PictureChangeKind::Removal;
     int codprod = 0;

@@ -31,7 +31,7 @@ Statement productDescriptions(const std::vector<int>& codes) {
 }
 
 Statement productWithFirstPictureForUpdate(int code) {
-    return {"select cadprod.codprod,Referencia,ean13,fotoproduto.codigo,fotoproduto.foto",
+    return {"select cadprod.codprod,Referencia,ean13,fotoproduto.codigo,cast(fotoproduto.foto as binary)",
             "from cadprod left join fotoproduto on fotoproduto.codprod=cadprod.codprod",
             "where cadprod.codprod=" + std::to_string(code),
             "order by fotoproduto.codigo limit 1 for update"};

@@ -24,8 +24,9 @@ Statement productsWithPictureText(const std::vector<int>& codes);
 Statement productDescriptions(const std::vector<int>& codes);
 
 // One product as read again just before its picture is written, with its first picture row (the one the
-// details page edits), both locked until the transaction ends: codprod, Referencia, ean13, codigo, foto; the
-// last two NULL when it has no picture row. No row when the product is gone.
+// details page edits), both locked until the transaction ends: codprod, Referencia, ean13, codigo, foto as
+// binary (its bytes as stored, for the kept copy); the last two NULL when it has no picture row. No row when
+// the product is gone.
 Statement productWithFirstPictureForUpdate(int code);
 
 // What a picture row holds now, locked until the transaction ends: codprod, sha2(foto,256), whether foto is

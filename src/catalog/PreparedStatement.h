@@ -15,7 +15,8 @@ namespace quelmora::catalog {
 class Connection;
 
 // A value for one marker of a prepared statement. Text is sent in pieces after the statement, never copied
-// into it, so that a picture of megabytes costs no escaped copy; NULL is std::monostate.
+// into it, so that a picture of megabytes costs no escaped copy; it goes as a binary string, whose bytes a
+// text column stores unconverted. NULL is std::monostate.
 using StatementValue = std::variant<std::monostate, std::int64_t, std::string_view>;
 
 // A statement prepared on the connection's current session (connecting when needed), run with values bound

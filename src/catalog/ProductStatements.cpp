@@ -63,12 +63,13 @@ Statement productPictureRows(std::string_view codprod) {
 }
 
 Statement firstPictureRow(int codprod) {
-    return {"select codigo,foto,sha2(foto,256) from fotoproduto", "where codprod=" + std::to_string(codprod),
-            "order by codigo limit 1"};
+    return {"select codigo,cast(foto as binary),sha2(foto,256) from fotoproduto",
+            "where codprod=" + std::to_string(codprod), "order by codigo limit 1"};
 }
 
 Statement pictureTextForUpdate(std::int64_t codigo) {
-    return {"select foto from fotoproduto", "where codigo=" + std::to_string(codigo) + " for update"};
+    return {"select cast(foto as binary) from fotoproduto",
+            "where codigo=" + std::to_string(codigo) + " for update"};
 }
 
 Statement pictureRowStatesForUpdate(int codprod) {

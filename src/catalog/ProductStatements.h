@@ -43,11 +43,14 @@ Statement productSearchFrom(std::string_view escapedText, PictureFilter filter, 
 // it. An empty code gives a statement the server refuses.
 Statement productPictureRows(std::string_view codprod);
 
-// The product's first picture row, the one the details page shows and "Buscar Imagem" edits: codigo, foto,
-// sha2(foto,256). No row when the product has no picture row.
+// The product's first picture row, the one the details page shows and "Buscar Imagem" edits: codigo, foto as
+// binary, sha2(foto,256). No row when the product has no picture row.
+//
+// foto is read as binary here and below: its bytes exactly as the table holds them, unconverted from the
+// column's character set, so that text written back as a prepared value (binary too) is the text read.
 Statement firstPictureRow(int codprod);
 
-// The text of the picture row `codigo`, locked until the transaction ends: foto.
+// The text of the picture row `codigo`, locked until the transaction ends: foto as binary.
 Statement pictureTextForUpdate(std::int64_t codigo);
 
 // What the product's picture rows hold, locked until the transaction ends, in the order of codigo: codigo,

@@ -26,8 +26,8 @@ enum class FileOutcome {
 enum class PreviousPicture {
     NoRow, // the row was inserted
     Null,  // foto was NULL
-    Empty, // foto held no picture text
-    Kept,  // foto held a picture, kept in keptFile
+    Empty, // foto was empty
+    Kept,  // foto held text (a picture, or blanks), kept in keptFile
 };
 
 struct FileResult {

@@ -111,7 +111,8 @@ FileResult PictureWriter::writeInTransaction(const PlanRow& row, Action action, 
 
     result.digest = picture.digest;
     result.outcome = hadPicture ? FileOutcome::Replaced : FileOutcome::Stored;
-    if (hadPicture) {
+    // Blank text is no picture, but undo puts back what another program wrote, so it is kept as well.
+    if (previous && !previous->empty()) {
         result.previous = PreviousPicture::Kept;
         result.keptFile = keepPicture(m_keptFolder, code, *previous);
     } else if (hasRow) {

@@ -50,9 +50,10 @@ const StatementCase statementCases[] = {
     {"PictureRows", productPictureRows("1234"), "select * from fotoproduto\r\nwhere codprod=1234"},
     {"PictureRowsWithoutProduct", productPictureRows(""), "select * from fotoproduto\r\nwhere codprod="},
     {"FirstPictureRow", firstPictureRow(101),
-     "select codigo,foto,sha2(foto,256) from fotoproduto\r\nwhere codprod=101\r\norder by codigo limit 1"},
+     "select codigo,cast(foto as binary),sha2(foto,256) from fotoproduto\r\nwhere codprod=101\r\norder by "
+     "codigo limit 1"},
     {"PictureTextForUpdate", pictureTextForUpdate(3000000000),
-     "select foto from fotoproduto\r\nwhere codigo=3000000000 for update"},
+     "select cast(foto as binary) from fotoproduto\r\nwhere codigo=3000000000 for update"},
     {"PictureRowStatesForUpdate", pictureRowStatesForUpdate(-7),
      "select codigo,sha2(foto,256) from fotoproduto\r\nwhere codprod=-7\r\norder by codigo for update"},
     {"RemovePictureRow", removePictureRow(12), "delete from fotoproduto where codigo=12"},

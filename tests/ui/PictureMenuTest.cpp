@@ -1,7 +1,9 @@
 // The pictures' context menu on the listing preview and the details picture: the stored file saved and
 // copied, a removal after a question, Ctrl+Z of a removal and of a replacement by "Buscar Imagem" (refused
-// when someone else changed the rows since), and the facts line under the details picture.
+// when someone else changed the rows since), every stored text put back byte for byte by these and by
+// --undo-import, and the facts line under the details picture.
 #include "FixtureWindow.h"
+#include "ProgramRun.h"
 #include "WindowTestMain.h"
 #include "images/Base64.h"
 #include "seed/Fixture.h"
@@ -30,6 +32,10 @@ namespace {
 // moved on to another product.
 enum class Control { Listing, Details, DetailsAfterTheListMoved };
 
+// How a change of a product's picture is made and undone: "Remover imagem" then "Desfazer", "Buscar Imagem"
+// then Ctrl+Z, or an import with --replace then --undo-import.
+enum class UndoPath { RemovalByMenu, ReplacementByKey, ImportByCommandLine };
+
 QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
@@ -37,6 +43,7 @@ QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 Q_DECLARE_METATYPE(Control)
+Q_DECLARE_METATYPE(UndoPath)
 
 class PictureMenuTest : public QObject, public test::WindowTestCase {
     Q_OBJECT
@@ -102,6 +109,12 @@ class PictureMenuTest : public QObject, public test::WindowTestCase {
             std::to_string(codprod));
     }
     QByteArray storedFile(int codprod) { return bytesOf(images::DecodeBase64(storedText(codprod))); }
+    // The product's first picture text as the table holds it, byte for byte.
+    QByteArray storedBytes(int codprod) {
+        return QByteArray::fromHex(QByteArray::fromStdString(m_admin.scalar(
+            "SELECT HEX(foto) FROM beleza.fotoproduto WHERE codprod=" + std::to_string(codprod) +
+            " ORDER BY codigo LIMIT 1")));
+    }
 
     QString writeJpeg(const QString& name, const QColor& colour) {
         QImage image(80, 60, QImage::Format_RGB32);
@@ -291,6 +304,79 @@ private slots:
                             .arg(removal ? QStringLiteral("remoção") : QStringLiteral("troca"))});
         QCOMPARE(pictureRows(fixture::soapJpeg), changed);
         QVERIFY(!window.actDesfazer->isEnabled());
+    }
+
+    // Text that another program wrote, in the table's own character set and line breaks, comes back with
+    // exactly its bytes, whichever way the change is undone.
+    void everyStoredTextComesBackByteForByte_data() {
+        QTest::addColumn<UndoPath>("path");
+        QTest::addColumn<QByteArray>("stored");
+        QByteArray highBytes("texto ");
+        for (int byte = 0x80; byte <= 0xFF; ++byte)
+            highBytes += static_cast<char>(byte);
+        const std::pair<const char*, QByteArray> texts[] = {
+            {"a picture's text with a Latin-1 \"é\"",
+             QByteArray::fromStdString(storedText(fixture::soapJpeg)) + "\xE9"},
+            {"Latin-1 lines ending in CR LF", "Sabonete l\xEDquido\r\ncaf\xE9 e p\xE3o\r\n"},
+            {"every byte from 0x80 to 0xFF", highBytes},
+            {"spaces only", "   "},
+        };
+        const std::pair<const char*, UndoPath> paths[] = {
+            {"Desfazer of a removal", UndoPath::RemovalByMenu},
+            {"Ctrl+Z of a replacement", UndoPath::ReplacementByKey},
+            {"--undo-import", UndoPath::ImportByCommandLine},
+        };
+        for (const auto& [pathName, path] : paths)
+            for (const auto& [textName, stored] : texts) {
+                // The menu offers no removal of a text that holds no picture.
+                if (path == UndoPath::RemovalByMenu && stored.trimmed().isEmpty())
+                    continue;
+                QTest::addRow("%s, %s", pathName, textName) << path << stored;
+            }
+    }
+    void everyStoredTextComesBackByteForByte() {
+        QFETCH(UndoPath, path);
+        QFETCH(QByteArray, stored);
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        const int soap = fixture::soapJpeg;
+        m_admin.execute("UPDATE beleza.fotoproduto SET foto=X'" + stored.toHex().toStdString() +
+                        "' WHERE codprod=" + std::to_string(soap));
+        QCOMPARE(storedBytes(soap), stored);
+        const std::string rows = pictureRows(soap);
+
+        if (path == UndoPath::ImportByCommandLine) {
+            const test::ProgramCopy program("localhost");
+            const QTemporaryDir run;
+            const QString folder = run.filePath(QStringLiteral("fotos"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::copy(writeJpeg(QStringLiteral("novo.jpg"), QColor(200, 0, 200)),
+                                folder + QStringLiteral("/%1.jpg").arg(soap)));
+            const QString report = run.filePath(QStringLiteral("relatorio.csv"));
+            const test::ProgramOutcome imported =
+                program.run({"--import", folder, "--replace", "--no-read-barcodes", "--report", report});
+            QVERIFY2(imported.exitCode == 0, imported.err.c_str());
+            QVERIFY(storedBytes(soap) != stored);
+            const test::ProgramOutcome undone = program.run({"--undo-import", report});
+            QVERIFY2(undone.exitCode == 0, (undone.out + undone.err).c_str());
+        } else {
+            ui::TfrmQuelmora& window = openActiveWindow();
+            ui::ImageControl& details = showProduct(soap, Control::Details);
+            if (path == UndoPath::RemovalByMenu) {
+                dialogs().questionAnswers.push_back(true);
+                choose(openMenu(details), window.actRemoverImagem);
+            } else {
+                attach(writeJpeg(QStringLiteral("novo.jpg"), QColor(200, 0, 200)));
+            }
+            QTRY_VERIFY(window.actDesfazer->isEnabled());
+            QVERIFY(pictureRows(soap) != rows);
+            if (path == UndoPath::RemovalByMenu)
+                choose(openMenu(details), window.actDesfazer);
+            else
+                pressUndo(window);
+            QTRY_VERIFY(!window.actDesfazer->isEnabled());
+        }
+        QTRY_COMPARE(storedBytes(soap), stored);
+        QCOMPARE(pictureRows(soap), rows);
     }
 
     // The facts line under the details picture names the kind, the size in pixels and the stored file's size.
