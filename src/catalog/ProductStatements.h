@@ -46,8 +46,9 @@ Statement productPictureRows(std::string_view codprod);
 // The product's first picture row, the one the details page shows and "Buscar Imagem" edits: codigo, foto as
 // binary, sha2(foto,256). No row when the product has no picture row.
 //
-// foto is read as binary here and below: its bytes exactly as the table holds them, unconverted from the
-// column's character set, so that text written back as a prepared value (binary too) is the text read.
+// Text that undo may write back is read as binary (here and in pictureTextForUpdate): its bytes as the table
+// holds them, not turned into UTF-8 as a text column is, so that the text written back as a prepared value
+// (binary as well) is exactly the text read.
 Statement firstPictureRow(int codprod);
 
 // The text of the picture row `codigo`, locked until the transaction ends: foto as binary.
