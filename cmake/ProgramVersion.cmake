@@ -4,6 +4,7 @@
 # by CPack); each is rewritten only when the version changed, so an unchanged version rebuilds nothing.
 #
 #   cmake -DBASE_VERSION=0.1 -DSOURCE_DIR=... -DTEMPLATE=ProgramVersion.cpp.in -DOUTPUT_DIR=... -P ProgramVersion.cmake
+cmake_minimum_required(VERSION 3.25)
 set(version ${BASE_VERSION})
 find_package(Git QUIET)
 if(GIT_FOUND)
@@ -17,4 +18,4 @@ if(GIT_FOUND)
 endif()
 set(QUELMORA_VERSION ${version})
 configure_file(${TEMPLATE} ${OUTPUT_DIR}/ProgramVersion.cpp @ONLY)
-file(CONFIGURE OUTPUT ${OUTPUT_DIR}/version.txt CONTENT "@QUELMORA_VERSION@" @ONLY)
+file(CONFIGURE OUTPUT ${OUTPUT_DIR}/version.txt CONTENT "${QUELMORA_VERSION}")
