@@ -37,11 +37,19 @@ BarcodeSearch::BarcodeSearch(QString readerProgram, std::chrono::milliseconds ti
     , m_memoryLimit(memoryLimit) {}
 
 QString BarcodeSearch::defaultReaderProgram() {
-    const QString folder =
+    return readerProgramFor(
         QCoreApplication::instance() != nullptr
             ? QCoreApplication::applicationDirPath()
-            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
-    return QDir(folder).filePath(QString::fromLatin1(readerProgramName));
+            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2));
+}
+
+QString BarcodeSearch::readerProgramFor(const QString& programFolder) {
+    const QDir folder(programFolder);
+    const QString name = QString::fromLatin1(readerProgramName);
+    const QString beside = folder.filePath(name);
+    const QString installed =
+        QDir::cleanPath(folder.filePath(QStringLiteral(QUELMORA_READER_FOLDER_FROM_PROGRAM "/") + name));
+    return !QFileInfo(beside).isExecutable() && QFileInfo(installed).isExecutable() ? installed : beside;
 }
 
 BarcodeReading BarcodeSearch::search(std::span<const std::uint8_t> file) const {

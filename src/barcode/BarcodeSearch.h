@@ -10,7 +10,8 @@
 
 namespace quelmora::barcode {
 
-// The name of the reader program, which is installed beside the program that uses it.
+// The name of the reader program: built beside the program that uses it, installed in the system's folder
+// for helper programs (readerFolderFromProgram).
 inline constexpr const char* readerProgramName = "quelmora-barcode-reader";
 
 // Looks for product barcodes in a picture file through the reader program, in a child process, so that a
@@ -24,7 +25,7 @@ public:
     // How long a reading may take before its process is killed.
     static constexpr std::chrono::milliseconds defaultTimeLimit{5000};
 
-    // With the reader program beside the running program.
+    // With the reader program of the running program (defaultReaderProgram).
     BarcodeSearch();
     // `memoryLimit` is the address space of the child in bytes (not applied in a build with AddressSanitizer,
     // see ReaderLimits.h).
@@ -36,9 +37,14 @@ public:
     // takes give no barcodes and a note that says why.
     BarcodeReading search(std::span<const std::uint8_t> file) const;
 
-    // The reader program beside the running program: in the application's folder when there is an
-    // application object, otherwise in the folder of the process's executable.
+    // The reader program of the running program, whose folder is the application's when there is an
+    // application object, otherwise that of the process's executable (readerProgramFor).
     static QString defaultReaderProgram();
+
+    // The reader program of a program in `programFolder`: beside it, as built, or else where it is installed,
+    // the helper programs' folder of the same installation (/usr/libexec/quelmora for /usr/bin). When neither
+    // exists, the one beside it, whose search then says the reader did not start.
+    static QString readerProgramFor(const QString& programFolder);
 
 private:
     QString m_readerProgram;

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/ProgramVersion.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -13,7 +15,7 @@ struct KnownOption {
     std::string_view valueName; // empty for an option without a value
 };
 
-constexpr std::array<KnownOption, 10> knownOptions{{
+constexpr std::array<KnownOption, 11> knownOptions{{
     {"--import", "PASTA"},
     {"--undo-import", "RELATÓRIO"},
     {"--report", "ARQUIVO"},
@@ -24,6 +26,7 @@ constexpr std::array<KnownOption, 10> knownOptions{{
     {"--no-read-barcodes", ""},
     {"--help", ""},
     {"-h", ""},
+    {"--version", ""},
 }};
 
 // The options that only --import takes.
@@ -52,6 +55,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (std::any_of(arguments.begin(), arguments.end(),
                     [](const std::string& argument) { return argument == "--help" || argument == "-h"; }))
         return {HelpArguments{}, {}};
+    if (std::find(arguments.begin(), arguments.end(), "--version") != arguments.end())
+        return {VersionArguments{}, {}};
 
     std::map<std::string_view, std::string> given; // option name → its value, empty for a flag
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -98,12 +103,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string helpText() {
-    return R"(Uso:
+    return "Quelmora " + std::string(programVersion()) + "\n\n" + R"(Uso:
   quelmora                     abre a janela
   quelmora --import PASTA [--recursive] [--replace] [--dry-run] [--report ARQUIVO.csv]
                          [--no-read-barcodes]
   quelmora --undo-import RELATÓRIO.csv
-  quelmora --help
+  quelmora --help | --version
 
 --import PASTA       grava as imagens da pasta nos produtos cujo código de barras, referência ou
                      código é o nome do arquivo (JPEG e BMP como estão; PNG, WebP, GIF, TIFF e
@@ -122,6 +127,7 @@ std::string helpText() {
                      desfaz a importação do relatório: restaura as imagens substituídas e remove
                      as gravadas, salvo as que mudaram desde então
 --help               mostra este texto
+--version            mostra a versão do programa
 
 O servidor é o de sys.txt, na pasta do programa ou em /etc/quelmora/sys.txt, como na janela;
 a senha e o socket vêm do grupo [quelmora] dos arquivos de opções do MySQL.

@@ -33,7 +33,12 @@ struct HelpArguments {
     bool operator==(const HelpArguments&) const = default;
 };
 
-using Command = std::variant<ImportArguments, UndoArguments, HelpArguments>;
+// quelmora --version
+struct VersionArguments {
+    bool operator==(const VersionArguments&) const = default;
+};
+
+using Command = std::variant<ImportArguments, UndoArguments, HelpArguments, VersionArguments>;
 
 struct ParsedCommandLine {
     std::optional<Command> command;
@@ -44,11 +49,12 @@ struct ParsedCommandLine {
 // of them is an option of those modes.
 bool asksForCommandLine(const std::vector<std::string>& arguments);
 
-// The command the arguments (without the program's name) give. --help wins over everything else; otherwise
+// The command the arguments (without the program's name) give. --help wins over everything else, then
+// --version; otherwise
 // exactly one of --import and --undo-import, each option at most once, and nothing the command does not take.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// What --help prints: the modes, their options and the exit codes.
+// What --help prints: the program's version, the modes, their options and the exit codes.
 std::string helpText();
 
 } // namespace quelmora::cli

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ImportCommand.h"
 #include "cli/InterruptStop.h"
+#include "cli/ProgramVersion.h"
 #include "cli/UndoCommand.h"
 #include "import/ReportPlace.h"
 
@@ -29,6 +30,10 @@ ExitCode runCommand(const Command& command, const Console& console) {
         return runImportCommand(*import, {programServerFilePlaces(), import::importRunsFolder}, console);
     if (const auto* undo = std::get_if<UndoArguments>(&command))
         return runUndoCommand(*undo, programServerFilePlaces(), console);
+    if (std::holds_alternative<VersionArguments>(command)) {
+        printLine(console.out, "quelmora " + std::string(programVersion()));
+        return ExitCode::Done;
+    }
     std::fputs(helpText().c_str(), console.out);
     return ExitCode::Done;
 }

@@ -54,10 +54,11 @@ public:
     // Creates the window from its definition, invisible, and runs FormCreate. `connectionSettings` are the
     // definition's, and sys.txt is looked for beside the program and then at the fixed path, unless a test or
     // a benchmark points the window elsewhere.
-    // Pictures are searched for barcodes through `barcodeSearch`'s reader program, beside the program unless
-    // said otherwise. The product search, the listing preview and the count of products without a picture run
-    // on connections of their own on other threads; an event waits for them up to `patience`, so that quick
-    // answers show at once, and then goes on: a later answer shows when it comes.
+    // Pictures are searched for barcodes through `barcodeSearch`'s reader program, the program's own (beside
+    // it or installed) unless said otherwise. The product search, the listing preview and the count of
+    // products without a picture run on connections of their own on other threads; an event waits for them up
+    // to `patience`, so that quick answers show at once, and then goes on: a later answer shows when it
+    // comes.
     explicit TfrmQuelmora(app::Application& application, catalog::ConnectionSettings connectionSettings = {},
                           config::ServerFilePlaces serverFilePlaces = programServerFilePlaces(),
                           barcode::BarcodeSearch barcodeSearch = {},

@@ -5,6 +5,7 @@
 #include "barcode/ReadingNotes.h"
 #include "seed/BarcodePhotos.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -167,6 +168,45 @@ TEST_F(FailingReader, AReaderThatCannotStartIsNoBarcodesAndANote) {
             BarcodeSearch(program, BarcodeSearch::defaultTimeLimit).search(m_picture);
         EXPECT_TRUE(reading.barcodes.empty());
         EXPECT_EQ(reading.note, notes::readerNotStarted()) << program.toStdString();
+    }
+}
+
+// Where the program finds its reader: as built, beside it; as installed, bin/quelmora and
+// libexec/quelmora/quelmora-barcode-reader under one prefix.
+struct ReaderPlaceCase {
+    const char* name;
+    bool besideExists;
+    bool besideIsExecutable;
+    bool installedExists;
+    const char* found; // relative to the prefix
+};
+
+TEST(BarcodeSearch, FindsTheReaderBesideTheProgramOrElseInTheHelperProgramsFolder) {
+    const ReaderPlaceCase cases[] = {
+        {"as built", true, true, false, "bin/quelmora-barcode-reader"},
+        {"as installed", false, false, true, "libexec/quelmora/quelmora-barcode-reader"},
+        {"both: the one beside wins", true, true, true, "bin/quelmora-barcode-reader"},
+        {"a file beside that cannot run", true, false, true, "libexec/quelmora/quelmora-barcode-reader"},
+        {"neither: beside, to say it did not start", false, false, false, "bin/quelmora-barcode-reader"},
+    };
+    for (const ReaderPlaceCase& c : cases) {
+        const QTemporaryDir prefix;
+        const QDir root(prefix.path());
+        ASSERT_TRUE(root.mkpath(QStringLiteral("bin")) && root.mkpath(QStringLiteral("libexec/quelmora")));
+        const auto place = [&root](const QString& path, bool executable) {
+            QFile file(root.filePath(path));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            if (executable)
+                file.setPermissions(file.permissions() | QFile::ExeOwner);
+        };
+        if (c.besideExists)
+            place(QStringLiteral("bin/quelmora-barcode-reader"), c.besideIsExecutable);
+        if (c.installedExists)
+            place(QStringLiteral("libexec/quelmora/quelmora-barcode-reader"), true);
+        EXPECT_EQ(BarcodeSearch::readerProgramFor(root.filePath(QStringLiteral("bin"))),
+                  root.filePath(QString::fromLatin1(c.found)))
+            << c.name;
     }
 }
 

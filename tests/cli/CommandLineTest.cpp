@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/ProgramVersion.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -63,6 +65,9 @@ const ParseCase commandCases[] = {
     {"help", {"--help"}, HelpArguments{}},
     {"short help", {"-h"}, HelpArguments{}},
     {"help over mistakes", {"--import", "--bogus", "--help"}, HelpArguments{}},
+    {"help over version", {"--version", "--help"}, HelpArguments{}},
+    {"version", {"--version"}, VersionArguments{}},
+    {"version over mistakes", {"--import", "--bogus", "--version"}, VersionArguments{}},
 };
 
 TEST(CommandLine, ParsesEachModeAndItsOptions) {
@@ -115,15 +120,27 @@ TEST(CommandLine, OnlyItsOwnOptionsLeaveTheWindow) {
     EXPECT_TRUE(asksForCommandLine({"-style", "fusion", "--undo-import", "r.csv"}));
     EXPECT_TRUE(asksForCommandLine({"--dry-run"}));
     EXPECT_TRUE(asksForCommandLine({"-h"}));
+    EXPECT_TRUE(asksForCommandLine({"--version"}));
 }
 
 TEST(CommandLine, HelpNamesEveryOptionAndExitCode) {
     const std::string help = helpText();
-    for (const char* option :
-         {"--import", "--recursive", "--replace", "--dry-run", "--report", "--undo-import", "--help"})
+    for (const char* option : {"--import", "--recursive", "--replace", "--dry-run", "--report",
+                               "--undo-import", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  "})
         EXPECT_NE(help.find(code), std::string::npos) << code;
+    EXPECT_TRUE(help.starts_with("Quelmora " + std::string(programVersion()) + "\n")) << help;
+}
+
+// The version names the project's release first, and the package takes it as it is: a Debian version
+// without a revision has only letters, digits, '.', '+' and '~'.
+TEST(CommandLine, VersionIsTheReleaseInDebianForm) {
+    const std::string version(programVersion());
+    EXPECT_TRUE(version == QUELMORA_RELEASE || version.starts_with(QUELMORA_RELEASE "+git.")) << version;
+    EXPECT_EQ(version.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.+~"),
+              std::string::npos)
+        << version;
 }
 
 } // namespace

@@ -240,6 +240,21 @@ TEST_F(ImportProgram, CannotConnectWithoutSysTxtOrServer) {
     EXPECT_EQ(pictureCount(fixture::micellarWater), "0");
 }
 
+// The version goes to the output and nowhere else, and --help names the same one; neither needs a server or a
+// display (the program runs here without sys.txt and without DISPLAY).
+TEST(Program, PrintsItsVersionAndExitsWithoutServerOrDisplay) {
+    const ProgramCopy program(std::nullopt);
+    const ProgramOutcome version = program.run({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_TRUE(version.out.starts_with("quelmora " QUELMORA_RELEASE)) << version.out;
+    EXPECT_TRUE(version.err.empty()) << version.err;
+
+    const ProgramOutcome help = program.run({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    const std::string versionLine = version.out.substr(0, version.out.find('\n'));
+    EXPECT_TRUE(help.out.starts_with("Q" + versionLine.substr(1) + "\n")) << help.out;
+}
+
 TEST_F(ImportProgram, ReportListsEveryFileOnceInUtf8) {
     const std::vector<std::string> names{fixtureBarcode(fixture::micellarWater) + ".jpg",
                                          std::to_string(fixture::soapJpeg) + ".jpg", "água de coco.jpg",

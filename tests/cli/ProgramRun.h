@@ -25,7 +25,7 @@ struct ProgramOutcome {
 class ProgramCopy {
 public:
     // `serverName`: the first line of sys.txt; none: no sys.txt beside the program.
-    // The barcode reader goes with it, as it is installed beside the program.
+    // The barcode reader goes with it, beside it as the build leaves it.
     explicit ProgramCopy(const std::optional<std::string>& serverName) {
         std::filesystem::copy_file(QUELMORA_PROGRAM, program());
         std::filesystem::copy_file(QUELMORA_BARCODE_READER, folder() / "quelmora-barcode-reader");
