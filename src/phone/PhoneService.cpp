@@ -1,0 +1,288 @@
+#include "phone/PhoneService.h"
+
+#include "catalog/DatabaseError.h"
+#include "phone/JsonText.h"
+#include "phone/ListenError.h"
+#include "phone/PageFiles.h"
+#include "phone/PhoneCatalog.h"
+#include "phone/Secrets.h"
+#include "phone/ServiceThreads.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+
+namespace quelmora::phone {
+namespace {
+
+constexpr std::string_view sessionCookie = "sessao";
+constexpr std::string_view formTokenHeader = "X-Quelmora-Token";
+// No route of this page takes a body yet: a request's headers and a small form are all it may send.
+constexpr std::size_t largestBody = 16 * 1024;
+constexpr int thumbnailSide = 160;
+constexpr int screenPictureSide = 1080;
+constexpr time_t idleSeconds = 5;
+
+const char* const htmlType = "text/html; charset=utf-8";
+const char* const jsonType = "application/json; charset=utf-8";
+
+// The session cookie's value in a Cookie header, empty when there is none.
+std::string cookieValue(const std::string& header, std::string_view name) {
+    std::string_view rest = header;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        std::string_view pair = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        while (pair.starts_with(' '))
+            pair.remove_prefix(1);
+        if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
+            return std::string(pair.substr(name.size() + 1));
+    }
+    return {};
+}
+
+std::optional<std::uint64_t> declaredBodySize(const httplib::Request& request) {
+    if (!request.has_header("Content-Length"))
+        return std::nullopt;
+    try {
+        return std::stoull(request.get_header_value("Content-Length"));
+    } catch (const std::exception&) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+}
+
+// A refusal that ends the connection, so that a body left unread is never taken for the next request.
+void refuse(httplib::Response& response, int status, std::string_view message) {
+    response.status = status;
+    response.set_header("Connection", "close");
+    response.set_content(errorJson(message), jsonType);
+}
+
+// The page that asks to scan the QR code again, for a browser that opens an address without a session.
+void askToPairAgain(httplib::Response& response, int status) {
+    response.status = status;
+    response.set_content(pageFile("parear.html"), htmlType);
+}
+
+std::string replaced(std::string text, std::string_view placeholder, std::string_view value) {
+    const std::size_t at = text.find(placeholder);
+    if (at != std::string::npos)
+        text.replace(at, placeholder.size(), value);
+    return text;
+}
+
+// Runs a route's work, turning a lost server into 503 and any other failure into 500, each with its text.
+template <typename Work>
+void answer(httplib::Response& response, Work&& work) {
+    try {
+        std::forward<Work>(work)();
+    } catch (const catalog::DatabaseError& e) {
+        response.status = 503;
+        response.set_content(errorJson(std::string("Sem conexão com o banco de dados: ") + e.what()), jsonType);
+    } catch (const std::exception& e) {
+        response.status = 500;
+        response.set_content(errorJson(e.what()), jsonType);
+    }
+}
+
+int codeIn(const httplib::Request& request) {
+    // The routes take one to nine digits, which always fit.
+    return std::stoi(request.matches[1].str());
+}
+
+bool isIpv4(std::string_view text) {
+    in_addr parsed{};
+    return inet_pton(AF_INET, std::string(text).c_str(), &parsed) == 1;
+}
+
+} // namespace
+
+PhoneService::PhoneService(Options options)
+    : m_options(std::move(options))
+    , m_sessions(m_options.clock)
+    , m_failures(m_options.clock)
+    , m_server(std::make_unique<httplib::Server>()) {
+    const std::size_t threads = m_options.threadCount;
+    const catalog::ConnectionSettings catalogue = m_options.catalogue;
+    m_server->new_task_queue = [threads, catalogue] { return new ServiceThreads(threads, catalogue); };
+    m_server->set_default_headers({{"Content-Security-Policy", "default-src 'self'"},
+                                   {"X-Content-Type-Options", "nosniff"},
+                                   {"Referrer-Policy", "no-referrer"},
+                                   {"Cache-Control", "no-store"}});
+    m_server->set_payload_max_length(largestBody);
+    m_server->set_read_timeout(idleSeconds, 0);
+    m_server->set_write_timeout(idleSeconds, 0);
+    m_server->set_keep_alive_timeout(idleSeconds);
+    m_server->set_expect_100_continue_handler([](const httplib::Request& request, httplib::Response&) {
+        const auto size = declaredBodySize(request);
+        return size && *size > largestBody ? 413 : 100;
+    });
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        return refusedBeforeRoute(request, response) ? httplib::Server::HandlerResponse::Handled
+                                                      : httplib::Server::HandlerResponse::Unhandled;
+    });
+    addRoutes();
+}
+
+PhoneService::~PhoneService() {
+    stop();
+}
+
+void PhoneService::start(const std::string& address, int port) {
+    if (!isIpv4(address))
+        throw ListenError("Endereço inválido para escutar: " + address);
+    if (port == 0)
+        m_port = m_server->bind_to_any_port(address);
+    else
+        m_port = m_server->bind_to_port(address, port) ? port : -1;
+    if (m_port <= 0)
+        throw ListenError("Não foi possível escutar em " + address + ":" + std::to_string(port) +
+                          " (o endereço não é desta máquina ou a porta está em uso).");
+    m_address = address;
+    m_listener = std::thread([this] { m_server->listen_after_bind(); });
+}
+
+void PhoneService::stop() {
+    if (m_listener.joinable()) {
+        m_server->stop();
+        m_listener.join();
+    }
+    m_sessions.forgetAll();
+}
+
+std::string PhoneService::newPairingAddress(const std::string& shownAddress) {
+    return "http://" + shownAddress + ":" + std::to_string(m_port) + "/parear/" + m_sessions.newPairingToken();
+}
+
+bool PhoneService::isOwnHost(const std::string& host) const {
+    // Only the address itself: a name would let a page of another site reach this service through a name
+    // it controls (DNS rebinding).
+    const std::string portSuffix = ":" + std::to_string(m_port);
+    if (!host.ends_with(portSuffix))
+        return false;
+    const std::string address = host.substr(0, host.size() - portSuffix.size());
+    return m_address == "0.0.0.0" ? isIpv4(address) : address == m_address;
+}
+
+bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::Response& response) {
+    const auto bodySize = declaredBodySize(request);
+    if ((bodySize && *bodySize > largestBody) || request.has_header("Transfer-Encoding")) {
+        refuse(response, 413, "Pedido grande demais.");
+        return true;
+    }
+    if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
+        refuse(response, 405, "Método não aceito.");
+        return true;
+    }
+    if (!isOwnHost(request.get_header_value("Host"))) {
+        refuse(response, 400, "Endereço desconhecido.");
+        return true;
+    }
+    if (m_failures.isSlowedDown(request.remote_addr)) {
+        response.set_header("Retry-After", std::to_string(FailureThrottle::window.count()));
+        refuse(response, 429, "Tentativas demais. Espere um minuto e escaneie o código QR de novo.");
+        return true;
+    }
+    if (request.path.starts_with("/parear/")) {
+        pairPhone(request, response);
+        return true;
+    }
+    const std::string sessionId = cookieValue(request.get_header_value("Cookie"), sessionCookie);
+    const std::optional<Session> session = m_sessions.session(sessionId);
+    if (!session) {
+        if (!sessionId.empty())
+            m_failures.noteFailure(request.remote_addr);
+        askToPairAgain(response, 401);
+        return true;
+    }
+    if (request.method == "POST") {
+        const std::string origin = request.get_header_value("Origin");
+        const bool fromThisPage = (origin.empty() || origin == "http://" + request.get_header_value("Host")) &&
+                                  isSameSecret(request.get_header_value(std::string(formTokenHeader).c_str()),
+                                               session->formToken);
+        if (!fromThisPage) {
+            refuse(response, 403, "Pedido de outra página recusado.");
+            return true;
+        }
+    }
+    return false;
+}
+
+void PhoneService::pairPhone(const httplib::Request& request, httplib::Response& response) {
+    const std::string token = request.path.substr(std::string_view("/parear/").size());
+    const std::optional<Session> session = request.method == "GET" ? m_sessions.pair(token) : std::nullopt;
+    if (!session) {
+        m_failures.noteFailure(request.remote_addr);
+        askToPairAgain(response, 403);
+        return;
+    }
+    response.set_header("Set-Cookie",
+                        std::string(sessionCookie) + "=" + session->id + "; HttpOnly; SameSite=Strict; Path=/");
+    response.set_redirect("/", 303);
+}
+
+void PhoneService::addRoutes() {
+    m_server->Get("/", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto session = m_sessions.session(cookieValue(request.get_header_value("Cookie"), sessionCookie));
+        answer(response, [&] {
+            response.set_content(replaced(pageFile("index.html"), "{{formToken}}", session ? session->formToken : ""),
+                                 htmlType);
+        });
+    });
+    m_server->Get("/app.css", [](const httplib::Request&, httplib::Response& response) {
+        answer(response, [&] { response.set_content(pageFile("app.css"), "text/css; charset=utf-8"); });
+    });
+    m_server->Get("/app.js", [](const httplib::Request&, httplib::Response& response) {
+        answer(response, [&] { response.set_content(pageFile("app.js"), "text/javascript; charset=utf-8"); });
+    });
+    m_server->Get("/api/busca", [](const httplib::Request& request, httplib::Response& response) {
+        answer(response, [&] {
+            const auto products = findProducts(ServiceThreads::threadConnection(), request.get_param_value("texto"));
+            response.set_content(productsJson(products), jsonType);
+        });
+    });
+    m_server->Get(R"(/api/produto/(\d{1,9}))", [](const httplib::Request& request, httplib::Response& response) {
+        answer(response, [&] {
+            const auto product = listedProduct(ServiceThreads::threadConnection(), codeIn(request));
+            if (!product) {
+                response.status = 404;
+                response.set_content(errorJson("Produto não encontrado."), jsonType);
+                return;
+            }
+            response.set_content(productJson(*product), jsonType);
+        });
+    });
+    m_server->Get(R"(/api/proximo-sem-imagem(?:/(\d{1,9}))?)",
+                  [](const httplib::Request& request, httplib::Response& response) {
+                      answer(response, [&] {
+                          const std::optional<int> after =
+                              request.matches[1].matched ? std::optional(codeIn(request)) : std::nullopt;
+                          const auto next = nextProductWithoutPicture(ServiceThreads::threadConnection(), after);
+                          if (!next) {
+                              response.status = 404;
+                              response.set_content(errorJson("Não há mais produtos sem imagem."), jsonType);
+                              return;
+                          }
+                          response.set_content("{\"codigo\":" + std::to_string(*next) + "}", jsonType);
+                      });
+                  });
+    m_server->Get(R"(/foto/(\d{1,9})/(mini|tela))", [](const httplib::Request& request, httplib::Response& response) {
+        answer(response, [&] {
+            const int side = request.matches[2].str() == "mini" ? thumbnailSide : screenPictureSide;
+            const auto jpeg = productPictureForPhone(ServiceThreads::threadConnection(), codeIn(request), side);
+            if (!jpeg) {
+                response.status = 404;
+                response.set_content(errorJson("sem imagem"), jsonType);
+                return;
+            }
+            response.set_content(reinterpret_cast<const char*>(jpeg->data()), jpeg->size(), "image/jpeg");
+        });
+    });
+    m_server->Post("/api/sair", [this](const httplib::Request& request, httplib::Response& response) {
+        m_sessions.endSession(cookieValue(request.get_header_value("Cookie"), sessionCookie));
+        response.status = 204;
+        response.set_header("Set-Cookie",
+                            std::string(sessionCookie) + "=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0");
+    });
+}
+
+} // namespace quelmora::phone
