@@ -9,6 +9,7 @@
 #include "phone/ServiceThreads.h"
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <httplib.h>
 
 namespace quelmora::phone {
@@ -108,6 +109,12 @@ PhoneService::PhoneService(Options options)
                                    {"X-Content-Type-Options", "nosniff"},
                                    {"Referrer-Policy", "no-referrer"},
                                    {"Cache-Control", "no-store"}});
+    // The library's own default also shares the port with any other listener (SO_REUSEPORT), which would let
+    // another program take half the phones' connections, and hide a port in use.
+    m_server->set_socket_options([](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     m_server->set_payload_max_length(largestBody);
     m_server->set_read_timeout(idleSeconds, 0);
     m_server->set_write_timeout(idleSeconds, 0);
