@@ -67,7 +67,8 @@ ParsedCommandLine phonesCommand(const std::map<std::string_view, std::string>& g
     if (given.contains("--listen")) {
         command.listen = listenPlace(given.at("--listen"));
         if (!command.listen)
-            return failure("--listen precisa de ENDEREÇO:PORTA, como 192.168.0.10:8765: " + given.at("--listen"));
+            return failure("--listen precisa de ENDEREÇO:PORTA, como 192.168.0.10:8765: " +
+                           given.at("--listen"));
     }
     return {command, {}};
 }

@@ -60,7 +60,8 @@ struct ParsedCommandLine {
 bool asksForCommandLine(const std::vector<std::string>& arguments);
 
 // The command the arguments (without the program's name) give. --help wins over everything else; otherwise
-// exactly one of --import, --undo-import and --phones, each option at most once, and nothing the command does not take.
+// exactly one of --import, --undo-import and --phones, each option at most once, and nothing the command does
+// not take.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // What --help prints: the modes, their options and the exit codes.

@@ -14,7 +14,7 @@ namespace quelmora::phone {
 // refused for a while. Used from the service's threads at once.
 class FailureThrottle {
 public:
-    // More failures than this within `window` slow an address down until the oldest leaves the window.
+    // After this many failures within `window`, an address is refused until the oldest leaves the window.
     static constexpr std::size_t allowedFailures = 5;
     static constexpr std::chrono::seconds window{60};
 

@@ -1,6 +1,5 @@
 #include "phone/JsonText.h"
 
-
 namespace quelmora::phone {
 
 std::string jsonString(std::string_view text) {
@@ -24,7 +23,8 @@ std::string jsonString(std::string_view text) {
 }
 
 std::string productJson(const PhoneProduct& product) {
-    return "{\"codigo\":" + std::to_string(product.code) + ",\"descricao\":" + jsonString(product.description) +
+    return "{\"codigo\":" + std::to_string(product.code) +
+           ",\"descricao\":" + jsonString(product.description) +
            ",\"referencia\":" + jsonString(product.reference) +
            ",\"codigoDeBarras\":" + jsonString(product.barcode) + "}";
 }

@@ -29,8 +29,9 @@ bool isSameName(std::string_view left, std::string_view right) {
 }
 
 std::size_t columnIndex(const catalog::Result& result, std::string_view name) {
-    const auto found = std::find_if(result.columns.begin(), result.columns.end(),
-                                    [name](const catalog::Column& column) { return isSameName(column.name, name); });
+    const auto found =
+        std::find_if(result.columns.begin(), result.columns.end(),
+                     [name](const catalog::Column& column) { return isSameName(column.name, name); });
     if (found == result.columns.end())
         throw std::runtime_error("A consulta de produtos não trouxe a coluna " + std::string(name) + ".");
     return static_cast<std::size_t>(found - result.columns.begin());
@@ -69,7 +70,8 @@ std::vector<PhoneProduct> findProducts(catalog::Connection& connection, std::str
     for (const PhoneProduct& product : found)
         codes.insert(product.code);
     const std::string escaped = connection.escape(text);
-    for (PhoneProduct& product : run(connection, catalog::productSearch(escaped, catalog::PictureFilter::Any)))
+    for (PhoneProduct& product :
+         run(connection, catalog::productSearch(escaped, catalog::PictureFilter::Any)))
         if (codes.insert(product.code).second)
             found.push_back(std::move(product));
     if (found.size() > mostResults)
@@ -84,7 +86,8 @@ std::optional<PhoneProduct> listedProduct(catalog::Connection& connection, int c
     return std::move(products.front());
 }
 
-std::optional<int> nextProductWithoutPicture(catalog::Connection& connection, const std::optional<int>& after) {
+std::optional<int> nextProductWithoutPicture(catalog::Connection& connection,
+                                             const std::optional<int>& after) {
     std::optional<catalog::ListPosition> from;
     if (after) {
         const std::optional<PhoneProduct> shown = listedProduct(connection, *after);
@@ -109,7 +112,8 @@ std::optional<std::vector<std::uint8_t>> productPictureForPhone(catalog::Connect
     const QSize display(longestSide, longestSide);
     QImage image;
     try {
-        image = images::pictureFromBase64(result->rows.cell(0, 1).value_or(""), display).imageCovering(display);
+        image =
+            images::pictureFromBase64(result->rows.cell(0, 1).value_or(""), display).imageCovering(display);
     } catch (const images::ImageError&) {
         // Text that is neither a JPEG nor a BMP shows as no picture, as in the window's list.
         return std::nullopt;

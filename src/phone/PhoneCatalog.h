@@ -31,7 +31,8 @@ std::optional<PhoneProduct> listedProduct(catalog::Connection& connection, int c
 
 // The first listed product without a picture in the list's order (description then code), after the
 // product `after` when given: the F3 queue over the whole catalogue.
-std::optional<int> nextProductWithoutPicture(catalog::Connection& connection, const std::optional<int>& after);
+std::optional<int> nextProductWithoutPicture(catalog::Connection& connection,
+                                             const std::optional<int>& after);
 
 // The product's picture as a JPEG file, upright and at most `longestSide` pixels on its longest side, for the
 // phone's screen. Nothing when the product is not listed or has no picture that shows.

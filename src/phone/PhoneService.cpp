@@ -9,8 +9,8 @@
 #include "phone/ServiceThreads.h"
 
 #include <arpa/inet.h>
-#include <sys/socket.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
 namespace quelmora::phone {
 namespace {
@@ -72,13 +72,13 @@ std::string replaced(std::string text, std::string_view placeholder, std::string
 }
 
 // Runs a route's work, turning a lost server into 503 and any other failure into 500, each with its text.
-template <typename Work>
-void answer(httplib::Response& response, Work&& work) {
+template <typename Work> void answer(httplib::Response& response, Work&& work) {
     try {
         std::forward<Work>(work)();
     } catch (const catalog::DatabaseError& e) {
         response.status = 503;
-        response.set_content(errorJson(std::string("Sem conexão com o banco de dados: ") + e.what()), jsonType);
+        response.set_content(errorJson(std::string("Sem conexão com o banco de dados: ") + e.what()),
+                             jsonType);
     } catch (const std::exception& e) {
         response.status = 500;
         response.set_content(errorJson(e.what()), jsonType);
@@ -125,7 +125,7 @@ PhoneService::PhoneService(Options options)
     });
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         return refusedBeforeRoute(request, response) ? httplib::Server::HandlerResponse::Handled
-                                                      : httplib::Server::HandlerResponse::Unhandled;
+                                                     : httplib::Server::HandlerResponse::Unhandled;
     });
     addRoutes();
 }
@@ -157,7 +157,8 @@ void PhoneService::stop() {
 }
 
 std::string PhoneService::newPairingAddress(const std::string& shownAddress) {
-    return "http://" + shownAddress + ":" + std::to_string(m_port) + "/parear/" + m_sessions.newPairingToken();
+    return "http://" + shownAddress + ":" + std::to_string(m_port) + "/parear/" +
+           m_sessions.newPairingToken();
 }
 
 bool PhoneService::isOwnHost(const std::string& host) const {
@@ -203,9 +204,9 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
     }
     if (request.method == "POST") {
         const std::string origin = request.get_header_value("Origin");
-        const bool fromThisPage = (origin.empty() || origin == "http://" + request.get_header_value("Host")) &&
-                                  isSameSecret(request.get_header_value(std::string(formTokenHeader).c_str()),
-                                               session->formToken);
+        const bool fromThisPage =
+            (origin.empty() || origin == "http://" + request.get_header_value("Host")) &&
+            isSameSecret(request.get_header_value(std::string(formTokenHeader).c_str()), session->formToken);
         if (!fromThisPage) {
             refuse(response, 403, "Pedido de outra página recusado.");
             return true;
@@ -222,17 +223,19 @@ void PhoneService::pairPhone(const httplib::Request& request, httplib::Response&
         askToPairAgain(response, 403);
         return;
     }
-    response.set_header("Set-Cookie",
-                        std::string(sessionCookie) + "=" + session->id + "; HttpOnly; SameSite=Strict; Path=/");
+    response.set_header("Set-Cookie", std::string(sessionCookie) + "=" + session->id +
+                                          "; HttpOnly; SameSite=Strict; Path=/");
     response.set_redirect("/", 303);
 }
 
 void PhoneService::addRoutes() {
     m_server->Get("/", [this](const httplib::Request& request, httplib::Response& response) {
-        const auto session = m_sessions.session(cookieValue(request.get_header_value("Cookie"), sessionCookie));
+        const auto session =
+            m_sessions.session(cookieValue(request.get_header_value("Cookie"), sessionCookie));
         answer(response, [&] {
-            response.set_content(replaced(pageFile("index.html"), "{{formToken}}", session ? session->formToken : ""),
-                                 htmlType);
+            response.set_content(
+                replaced(pageFile("index.html"), "{{formToken}}", session ? session->formToken : ""),
+                htmlType);
         });
     });
     m_server->Get("/app.css", [](const httplib::Request&, httplib::Response& response) {
@@ -243,47 +246,51 @@ void PhoneService::addRoutes() {
     });
     m_server->Get("/api/busca", [](const httplib::Request& request, httplib::Response& response) {
         answer(response, [&] {
-            const auto products = findProducts(ServiceThreads::threadConnection(), request.get_param_value("texto"));
+            const auto products =
+                findProducts(ServiceThreads::threadConnection(), request.get_param_value("texto"));
             response.set_content(productsJson(products), jsonType);
         });
     });
-    m_server->Get(R"(/api/produto/(\d{1,9}))", [](const httplib::Request& request, httplib::Response& response) {
+    m_server->Get(
+        R"(/api/produto/(\d{1,9}))", [](const httplib::Request& request, httplib::Response& response) {
+            answer(response, [&] {
+                const auto product = listedProduct(ServiceThreads::threadConnection(), codeIn(request));
+                if (!product) {
+                    response.status = 404;
+                    response.set_content(errorJson("Produto não encontrado."), jsonType);
+                    return;
+                }
+                response.set_content(productJson(*product), jsonType);
+            });
+        });
+    m_server->Get(R"(/api/proximo-sem-imagem(?:/(\d{1,9}))?)", [](const httplib::Request& request,
+                                                                  httplib::Response& response) {
         answer(response, [&] {
-            const auto product = listedProduct(ServiceThreads::threadConnection(), codeIn(request));
-            if (!product) {
+            const std::optional<int> after =
+                request.matches[1].matched ? std::optional(codeIn(request)) : std::nullopt;
+            const auto next = nextProductWithoutPicture(ServiceThreads::threadConnection(), after);
+            if (!next) {
                 response.status = 404;
-                response.set_content(errorJson("Produto não encontrado."), jsonType);
+                response.set_content(errorJson("Não há mais produtos sem imagem."), jsonType);
                 return;
             }
-            response.set_content(productJson(*product), jsonType);
+            response.set_content("{\"codigo\":" + std::to_string(*next) + "}", jsonType);
         });
     });
-    m_server->Get(R"(/api/proximo-sem-imagem(?:/(\d{1,9}))?)",
-                  [](const httplib::Request& request, httplib::Response& response) {
-                      answer(response, [&] {
-                          const std::optional<int> after =
-                              request.matches[1].matched ? std::optional(codeIn(request)) : std::nullopt;
-                          const auto next = nextProductWithoutPicture(ServiceThreads::threadConnection(), after);
-                          if (!next) {
-                              response.status = 404;
-                              response.set_content(errorJson("Não há mais produtos sem imagem."), jsonType);
-                              return;
-                          }
-                          response.set_content("{\"codigo\":" + std::to_string(*next) + "}", jsonType);
-                      });
-                  });
-    m_server->Get(R"(/foto/(\d{1,9})/(mini|tela))", [](const httplib::Request& request, httplib::Response& response) {
-        answer(response, [&] {
-            const int side = request.matches[2].str() == "mini" ? thumbnailSide : screenPictureSide;
-            const auto jpeg = productPictureForPhone(ServiceThreads::threadConnection(), codeIn(request), side);
-            if (!jpeg) {
-                response.status = 404;
-                response.set_content(errorJson("sem imagem"), jsonType);
-                return;
-            }
-            response.set_content(reinterpret_cast<const char*>(jpeg->data()), jpeg->size(), "image/jpeg");
+    m_server->Get(
+        R"(/foto/(\d{1,9})/(mini|tela))", [](const httplib::Request& request, httplib::Response& response) {
+            answer(response, [&] {
+                const int side = request.matches[2].str() == "mini" ? thumbnailSide : screenPictureSide;
+                const auto jpeg =
+                    productPictureForPhone(ServiceThreads::threadConnection(), codeIn(request), side);
+                if (!jpeg) {
+                    response.status = 404;
+                    response.set_content(errorJson("sem imagem"), jsonType);
+                    return;
+                }
+                response.set_content(reinterpret_cast<const char*>(jpeg->data()), jpeg->size(), "image/jpeg");
+            });
         });
-    });
     m_server->Post("/api/sair", [this](const httplib::Request& request, httplib::Response& response) {
         m_sessions.endSession(cookieValue(request.get_header_value("Cookie"), sessionCookie));
         response.status = 204;

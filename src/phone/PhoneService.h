@@ -36,8 +36,8 @@ public:
     PhoneService(const PhoneService&) = delete;
     PhoneService& operator=(const PhoneService&) = delete;
 
-    // Serves on `address` (an IPv4 address of this machine, or 0.0.0.0 for all of them) and `port` (0: one the
-    // system picks). Throws ListenError when it cannot listen there.
+    // Serves on `address` (an IPv4 address of this machine, or 0.0.0.0 for all of them) and `port` (0: one
+    // the system picks). Throws ListenError when it cannot listen there.
     void start(const std::string& address, int port);
     int port() const noexcept { return m_port; }
     // Stops serving, and forgets every session and the pairing token.

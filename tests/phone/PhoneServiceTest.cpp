@@ -1,5 +1,6 @@
-#include "RawHttp.h"
 #include "phone/PhoneService.h"
+
+#include "RawHttp.h"
 #include "seed/Fixture.h"
 #include "seed/SeedConnection.h"
 
@@ -12,9 +13,9 @@
 #include <vector>
 
 using namespace quelmora;
-using quelmora::test::sendAndReceive;
 using quelmora::test::RawConnection;
 using quelmora::test::RawReply;
+using quelmora::test::sendAndReceive;
 
 namespace {
 
@@ -22,7 +23,8 @@ namespace fixture = seed::fixture;
 using namespace std::chrono_literals;
 
 // Texts that only product data holds: a reply that has none of them leaked nothing of the catalogue.
-const std::vector<std::string> productData{"SABONETE", "SHAMPOO", "CREME", "BATOM", "7891234", "codigo", "JFIF"};
+const std::vector<std::string> productData{"SABONETE", "SHAMPOO", "CREME", "BATOM",
+                                           "7891234",  "codigo",  "JFIF"};
 
 bool leaksProductData(const RawReply& reply) {
     for (const std::string& text : productData)
@@ -40,7 +42,8 @@ std::string header(const RawReply& reply, const std::string& name) {
 std::vector<int> codesIn(const std::string& json) {
     std::vector<int> codes;
     const std::regex code(R"("codigo":(\d+))");
-    for (auto match = std::sregex_iterator(json.begin(), json.end(), code); match != std::sregex_iterator(); ++match)
+    for (auto match = std::sregex_iterator(json.begin(), json.end(), code); match != std::sregex_iterator();
+         ++match)
         codes.push_back(std::stoi((*match)[1].str()));
     return codes;
 }
@@ -71,8 +74,8 @@ protected:
     PhoneServiceTest() { startService(); }
 
     void startService() {
-        m_service = std::make_unique<phone::PhoneService>(
-            phone::PhoneService::Options{.catalogue = {}, .threadCount = 64, .clock = [this] { return now(); }});
+        m_service = std::make_unique<phone::PhoneService>(phone::PhoneService::Options{
+            .catalogue = {}, .threadCount = 64, .clock = [this] { return now(); }});
         m_service->start("127.0.0.1", m_port);
         m_port = m_service->port();
     }
@@ -90,7 +93,7 @@ protected:
 
     RawReply get(const std::string& path, const std::string& extraHeaders = {}) {
         return sendAndReceive(m_port, "GET " + path + " HTTP/1.1\r\nHost: " + host() + "\r\n" + extraHeaders +
-                                    "Connection: close\r\n\r\n");
+                                          "Connection: close\r\n\r\n");
     }
 
     RawReply pairWith(const std::string& token) { return get("/parear/" + token); }
@@ -106,7 +109,8 @@ protected:
         Phone phone{setCookie.substr(0, setCookie.find(';')), {}};
         const RawReply page = get("/", "Cookie: " + phone.cookie + "\r\n");
         std::smatch found;
-        if (std::regex_search(page.body, found, std::regex(R"x(name="quelmora-token" content="([0-9a-f]+)")x")))
+        if (std::regex_search(page.body, found,
+                              std::regex(R"x(name="quelmora-token" content="([0-9a-f]+)")x")))
             phone.formToken = found[1].str();
         return phone;
     }
@@ -172,10 +176,10 @@ TEST_F(PhoneServiceTest, StoppingForgetsEverySession) {
 
 TEST_F(PhoneServiceTest, LeavingEndsTheSession) {
     const Phone phone = pairedPhone();
-    const RawReply left = sendAndReceive(m_port, "POST /api/sair HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " +
-                                               phone.cookie + "\r\nX-Quelmora-Token: " + phone.formToken +
-                                               "\r\nOrigin: http://" + host() +
-                                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    const RawReply left =
+        sendAndReceive(m_port, "POST /api/sair HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + phone.cookie +
+                                   "\r\nX-Quelmora-Token: " + phone.formToken + "\r\nOrigin: http://" +
+                                   host() + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(left.status, 204);
     EXPECT_EQ(getAs(phone, "/api/busca?texto=sab").status, 401);
 }
@@ -192,7 +196,8 @@ class HostileRequests : public PhoneServiceTest, public ::testing::WithParamInte
 
 std::string withPlaces(std::string text, const std::map<std::string, std::string>& places) {
     for (const auto& [name, value] : places)
-        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+        for (std::size_t at = text.find(name); at != std::string::npos;
+             at = text.find(name, at + value.size()))
             text.replace(at, name.size(), value);
     return text;
 }
@@ -200,7 +205,8 @@ std::string withPlaces(std::string text, const std::map<std::string, std::string
 TEST_P(HostileRequests, AreRefusedWithoutProductDataAndWithTheSafetyHeaders) {
     const Phone phone = pairedPhone();
     const RawReply reply = sendAndReceive(
-        m_port, withPlaces(GetParam().request, {{"HOST", host()}, {"COOKIE", phone.cookie}, {"FORM", phone.formToken}}));
+        m_port, withPlaces(GetParam().request,
+                           {{"HOST", host()}, {"COOKIE", phone.cookie}, {"FORM", phone.formToken}}));
     EXPECT_EQ(reply.status, GetParam().status);
     EXPECT_FALSE(leaksProductData(reply)) << reply.body;
     EXPECT_EQ(header(reply, "content-security-policy"), "default-src 'self'");
@@ -222,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "GET /api/produto/101 HTTP/1.1\r\nHost: HOST\r\nCookie: sessao=" + std::string(64, '0') +
                         "\r\n" + closeEnd,
                     401},
-        HostileCase{"CookieCutShort", "GET /api/produto/101 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIEx\r\n" + closeEnd,
-                    401},
-        HostileCase{"WrongToken", "GET /parear/" + std::string(64, 'f') + " HTTP/1.1\r\nHost: HOST\r\n" + closeEnd,
-                    403},
+        HostileCase{"CookieCutShort",
+                    "GET /api/produto/101 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIEx\r\n" + closeEnd, 401},
+        HostileCase{"WrongToken",
+                    "GET /parear/" + std::string(64, 'f') + " HTTP/1.1\r\nHost: HOST\r\n" + closeEnd, 403},
         HostileCase{"EmptyToken", "GET /parear/ HTTP/1.1\r\nHost: HOST\r\n" + closeEnd, 403},
         HostileCase{"CrossSitePost",
                     "POST /api/sair HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
@@ -233,26 +239,32 @@ INSTANTIATE_TEST_SUITE_P(
                         closeEnd,
                     403},
         HostileCase{"PostWithoutFormToken",
-                    "POST /api/sair HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nContent-Length: 0\r\n" + closeEnd,
+                    "POST /api/sair HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nContent-Length: 0\r\n" +
+                        closeEnd,
                     403},
         HostileCase{"AnotherHostName",
-                    "GET /api/produto/101 HTTP/1.1\r\nHost: loja.example\r\nCookie: COOKIE\r\n" + closeEnd, 400},
-        HostileCase{"OtherMethod", "DELETE /api/produto/101 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd,
-                    405},
+                    "GET /api/produto/101 HTTP/1.1\r\nHost: loja.example\r\nCookie: COOKIE\r\n" + closeEnd,
+                    400},
+        HostileCase{"OtherMethod",
+                    "DELETE /api/produto/101 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 405},
         HostileCase{"CodeNotDigits",
-                    "GET /api/produto/101%20or%201=1 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
+                    "GET /api/produto/101%20or%201=1 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd,
+                    404},
         HostileCase{"CodeTooLong",
-                    "GET /api/produto/1234567890123 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
-        HostileCase{"UnknownCode", "GET /api/produto/99999 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd,
+                    "GET /api/produto/1234567890123 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd,
                     404},
-        HostileCase{"DeletedProduct", "GET /api/produto/111 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd,
-                    404},
+        HostileCase{"UnknownCode",
+                    "GET /api/produto/99999 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
+        HostileCase{"DeletedProduct",
+                    "GET /api/produto/111 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
         HostileCase{"OutOfLineProduct",
                     "GET /api/produto/110 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
         HostileCase{"DeletedProductPicture",
                     "GET /foto/111/tela HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
-        HostileCase{"FilePath", "GET /../../etc/passwd HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
-        HostileCase{"FolderListing", "GET /api/ HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
+        HostileCase{"FilePath",
+                    "GET /../../etc/passwd HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd, 404},
+        HostileCase{"FolderListing", "GET /api/ HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\n" + closeEnd,
+                    404},
         HostileCase{"ChunkedBody",
                     "POST /api/sair HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
                     "Transfer-Encoding: chunked\r\n" +
@@ -279,19 +291,18 @@ TEST_P(PhoneSearch, FindsWhatTheListingFinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     PhoneService, PhoneSearch,
-    ::testing::Values(SearchCase{"Description", "sab", {fixture::soapJpeg}},
-                      SearchCase{"Reference", "BAT-VM", {fixture::lipstickBmp}},
-                      SearchCase{"QuoteIsText", "D'Á", {fixture::mascaraNotAPicture}},
-                      SearchCase{"QuotesCannotChangeTheStatement", "x' OR 'x'='x", {}},
-                      SearchCase{"Backslash", "\\", {}},
-                      // A backslash escapes the next character of the pattern, as in the listing's search.
-                      SearchCase{"BackslashBeforeQuote", "\\'", {fixture::mascaraNotAPicture}},
-                      SearchCase{"PercentStaysAWildcard", "100%", {fixture::micellarWater, fixture::cologneNullFoto}},
-                      SearchCase{"UnderscoreStaysAWildcard", "AGU_1", {fixture::micellarWater}},
-                      SearchCase{"Barcode", "7891234001047", {fixture::lipstickBmp}},
-                      SearchCase{"ProductCode", "104", {fixture::lipstickBmp}},
-                      SearchCase{"DeletedProductCode", "111", {}},
-                      SearchCase{"CodeTooLongIsABarcodeOnly", "00000000000104", {}}),
+    ::testing::Values(
+        SearchCase{"Description", "sab", {fixture::soapJpeg}},
+        SearchCase{"Reference", "BAT-VM", {fixture::lipstickBmp}},
+        SearchCase{"QuoteIsText", "D'Á", {fixture::mascaraNotAPicture}},
+        SearchCase{"QuotesCannotChangeTheStatement", "x' OR 'x'='x", {}}, SearchCase{"Backslash", "\\", {}},
+        // A backslash escapes the next character of the pattern, as in the listing's search.
+        SearchCase{"BackslashBeforeQuote", "\\'", {fixture::mascaraNotAPicture}},
+        SearchCase{"PercentStaysAWildcard", "100%", {fixture::micellarWater, fixture::cologneNullFoto}},
+        SearchCase{"UnderscoreStaysAWildcard", "AGU_1", {fixture::micellarWater}},
+        SearchCase{"Barcode", "7891234001047", {fixture::lipstickBmp}},
+        SearchCase{"ProductCode", "104", {fixture::lipstickBmp}}, SearchCase{"DeletedProductCode", "111", {}},
+        SearchCase{"CodeTooLongIsABarcodeOnly", "00000000000104", {}}),
     [](const ::testing::TestParamInfo<SearchCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PhoneServiceTest, TheQueueWalksTheProductsWithoutAPictureInTheListsOrder) {
@@ -304,9 +315,9 @@ TEST_F(PhoneServiceTest, TheQueueWalksTheProductsWithoutAPictureInTheListsOrder)
     }
     EXPECT_EQ(next.status, 404);
     // ÁGUA, COLÔNIA (NULL text), CONDICIONADOR, DESODORANTE, ESMALTE (empty text), MÁSCARA (not a picture).
-    EXPECT_EQ(queue, (std::vector<int>{fixture::micellarWater, fixture::cologneNullFoto, fixture::conditionerNoPicture,
-                                       fixture::deodorantNoReference, fixture::nailPolishEmptyFoto,
-                                       fixture::mascaraNotAPicture}));
+    EXPECT_EQ(queue, (std::vector<int>{fixture::micellarWater, fixture::cologneNullFoto,
+                                       fixture::conditionerNoPicture, fixture::deodorantNoReference,
+                                       fixture::nailPolishEmptyFoto, fixture::mascaraNotAPicture}));
 }
 
 TEST_F(PhoneServiceTest, PicturesComeUprightAndScaledOrNotAtAll) {
@@ -341,7 +352,8 @@ TEST_F(PhoneServiceTest, FiftyIdleConnectionsLeaveTheServiceServing) {
         idle[static_cast<std::size_t>(i)]->send("GET /api/busca?texto=a HTTP/1.1\r\nHost: ");
     // Less patience than the service gives an idle connection: a reply that waited for them would not come.
     RawConnection real(m_port, 2s);
-    real.send("GET /api/produto/101 HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + phone.cookie + "\r\n" + closeEnd);
+    real.send("GET /api/produto/101 HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + phone.cookie + "\r\n" +
+              closeEnd);
     EXPECT_EQ(real.receive().status, 200);
 }
 

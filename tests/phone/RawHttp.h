@@ -55,7 +55,8 @@ public:
         reply.status = std::stoi(head.substr(head.find(' ') + 1, 3));
         for (std::size_t line = head.find("\r\n"); line != std::string::npos;) {
             const std::size_t next = head.find("\r\n", line + 2);
-            const std::string field = head.substr(line + 2, next == std::string::npos ? next : next - line - 2);
+            const std::string field =
+                head.substr(line + 2, next == std::string::npos ? next : next - line - 2);
             const std::size_t colon = field.find(':');
             std::string name = field.substr(0, colon);
             for (char& c : name)
