@@ -10,8 +10,8 @@
 
 namespace quelmora::phone {
 
-// Slows down guessing: an address that failed to pair or presented an unknown session too often lately is
-// refused for a while. Used from the service's threads at once.
+// Slows down guessing: an address that failed to pair too often lately is refused for a while. Used from the
+// service's threads at once.
 class FailureThrottle {
 public:
     // After this many failures within `window`, an address is refused until the oldest leaves the window.

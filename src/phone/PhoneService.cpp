@@ -197,8 +197,8 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
     const std::string sessionId = cookieValue(request.get_header_value("Cookie"), sessionCookie);
     const std::optional<Session> session = m_sessions.session(sessionId);
     if (!session) {
-        if (!sessionId.empty())
-            m_failures.noteFailure(request.remote_addr);
+        // Not counted as a failure: a phone paired before a stop still asks with its old cookie, picture
+        // after picture, and would be kept from pairing again; a session is no more guessable than a token.
         askToPairAgain(response, 401);
         return true;
     }
