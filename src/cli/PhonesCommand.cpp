@@ -36,7 +36,7 @@ std::string startService(phone::PhoneService& service, const PhonesArguments& ar
         service.start(arguments.listen->address, arguments.listen->port);
         return arguments.listen->address == "0.0.0.0" ? phone::shopAddress() : arguments.listen->address;
     }
-    const std::string address = phone::shopAddress();
+    std::string address = phone::shopAddress();
     for (int port = usualPort;; ++port) {
         try {
             service.start(address, port);

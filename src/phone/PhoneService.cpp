@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view sessionCookie = "sessao";
 constexpr std::string_view formTokenHeader = "X-Quelmora-Token";
 // No route of this page takes a body yet: a request's headers and a small form are all it may send.
-constexpr std::size_t largestBody = 16 * 1024;
+constexpr std::size_t largestBody = std::size_t{16} * 1024;
 constexpr int thumbnailSide = 160;
 constexpr int screenPictureSide = 1080;
 constexpr time_t idleSeconds = 5;

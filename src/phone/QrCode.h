@@ -10,7 +10,10 @@ struct QrCode {
     int size = 0;
     std::vector<bool> dark;
 
-    bool isDark(int x, int y) const { return dark[static_cast<std::size_t>(y * size + x)]; }
+    bool isDark(int x, int y) const {
+        return dark[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size)) +
+                    static_cast<std::size_t>(x)];
+    }
 };
 
 // The QR code of `text` (an address), by ZXing-C++'s writer, with the writer's own error correction level.
