@@ -22,6 +22,7 @@ constexpr std::size_t largestBody = std::size_t{16} * 1024;
 constexpr int thumbnailSide = 160;
 constexpr int screenPictureSide = 1080;
 constexpr time_t idleSeconds = 5;
+constexpr int defaultHttpPort = 80;
 
 const char* const htmlType = "text/html; charset=utf-8";
 const char* const jsonType = "application/json; charset=utf-8";
@@ -165,9 +166,13 @@ bool PhoneService::isOwnHost(const std::string& host) const {
     // Only the address itself: a name would let a page of another site reach this service through a name
     // it controls (DNS rebinding).
     const std::string portSuffix = ":" + std::to_string(m_port);
-    if (!host.ends_with(portSuffix))
+    std::string address;
+    if (host.ends_with(portSuffix))
+        address = host.substr(0, host.size() - portSuffix.size());
+    else if (m_port == defaultHttpPort && host.find(':') == std::string::npos)
+        address = host; // browsers leave HTTP's own port out
+    else
         return false;
-    const std::string address = host.substr(0, host.size() - portSuffix.size());
     return m_address == "0.0.0.0" ? isIpv4(address) : address == m_address;
 }
 
