@@ -1,7 +1,9 @@
 #include "phone/PhoneService.h"
 
 #include "RawHttp.h"
+#include "images/Base64.h"
 #include "seed/Fixture.h"
+#include "seed/PhonePhotos.h"
 #include "seed/SeedConnection.h"
 
 #include <QImage>
@@ -320,6 +322,28 @@ TEST_F(PhoneServiceTest, TheQueueWalksTheProductsWithoutAPictureInTheListsOrder)
                                        fixture::nailPolishEmptyFoto, fixture::mascaraNotAPicture}));
 }
 
+TEST(PhoneServiceWithoutCatalogue, SaysTheServerCannotBeReachedAndGoesOnServing) {
+    // A port on loopback where nothing listens: every connection is refused at once.
+    catalog::ConnectionSettings unreachable{.server = "127.0.0.1", .port = 9};
+    phone::PhoneService service({.catalogue = unreachable});
+    service.start("127.0.0.1", 0);
+    const std::string address = service.newPairingAddress("127.0.0.1");
+    const std::string host = "127.0.0.1:" + std::to_string(service.port());
+    const RawReply paired =
+        sendAndReceive(service.port(), "GET " + address.substr(address.find("/parear/")) +
+                                           " HTTP/1.1\r\nHost: " + host + "\r\n" + closeEnd);
+    const std::string setCookie = paired.headers.at("set-cookie");
+    for (const char* path :
+         {"/api/busca?texto=sab", "/api/produto/101", "/foto/101/mini", "/api/proximo-sem-imagem"}) {
+        const RawReply reply =
+            sendAndReceive(service.port(), "GET " + std::string(path) + " HTTP/1.1\r\nHost: " + host +
+                                               "\r\nCookie: " + setCookie.substr(0, setCookie.find(';')) +
+                                               "\r\n" + closeEnd);
+        EXPECT_EQ(reply.status, 503) << path;
+        EXPECT_NE(reply.body.find("Sem conexão com o banco de dados"), std::string::npos) << reply.body;
+    }
+}
+
 TEST_F(PhoneServiceTest, PicturesComeUprightAndScaledOrNotAtAll) {
     const Phone phone = pairedPhone();
     const RawReply jpeg = getAs(phone, "/foto/" + std::to_string(fixture::soapJpeg) + "/mini");
@@ -340,6 +364,28 @@ TEST_F(PhoneServiceTest, PicturesComeUprightAndScaledOrNotAtAll) {
     for (const int code : {fixture::micellarWater, fixture::mascaraNotAPicture, fixture::nailPolishEmptyFoto,
                            fixture::cologneNullFoto})
         EXPECT_EQ(getAs(phone, "/foto/" + std::to_string(code) + "/tela").status, 404) << code;
+}
+
+TEST_F(PhoneServiceTest, APhonePhotoLyingOnItsSideComesUpright) {
+    QImage upright(120, 200, QImage::Format_RGB32);
+    upright.fill(Qt::blue);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x)
+            upright.setPixelColor(x, y, Qt::red);
+    seed::SeedConnection admin;
+    admin.execute("INSERT INTO beleza.fotoproduto (codprod, foto) VALUES (" +
+                  std::to_string(fixture::micellarWater) + ", '" +
+                  images::EncodeBase64(seed::phonePhoto(upright)) + "')");
+    const Phone phone = pairedPhone();
+    const RawReply reply = getAs(phone, "/foto/" + std::to_string(fixture::micellarWater) + "/tela");
+    seed::loadFixture(admin);
+
+    ASSERT_EQ(reply.status, 200);
+    const QImage shown = QImage::fromData(reinterpret_cast<const uchar*>(reply.body.data()),
+                                          static_cast<int>(reply.body.size()), "JPEG");
+    ASSERT_EQ(shown.size(), upright.size());
+    EXPECT_GT(shown.pixelColor(60, 20).red(), 200);
+    EXPECT_GT(shown.pixelColor(60, 180).blue(), 200);
 }
 
 TEST_F(PhoneServiceTest, FiftyIdleConnectionsLeaveTheServiceServing) {
