@@ -29,6 +29,10 @@ std::string productJson(const PhoneProduct& product) {
            ",\"codigoDeBarras\":" + jsonString(product.barcode) + "}";
 }
 
+std::string codeJson(int code) {
+    return "{\"codigo\":" + std::to_string(code) + "}";
+}
+
 std::string productsJson(const std::vector<PhoneProduct>& products) {
     std::string json = "[";
     for (const PhoneProduct& product : products)

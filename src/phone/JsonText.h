@@ -15,6 +15,9 @@ std::string jsonString(std::string_view text);
 // {"codigo":..,"descricao":..,"referencia":..,"codigoDeBarras":..}
 std::string productJson(const PhoneProduct& product);
 
+// {"codigo":..}
+std::string codeJson(int code);
+
 // [product, ...]
 std::string productsJson(const std::vector<PhoneProduct>& products);
 

@@ -1,46 +1,26 @@
 #include "phone/PhoneService.h"
 
-#include "catalog/DatabaseError.h"
-#include "phone/JsonText.h"
 #include "phone/ListenError.h"
 #include "phone/PageFiles.h"
-#include "phone/PhoneCatalog.h"
+#include "phone/Replies.h"
 #include "phone/Secrets.h"
 #include "phone/ServiceThreads.h"
+#include "phone/SessionCookie.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <limits>
 #include <sys/socket.h>
 
 namespace quelmora::phone {
 namespace {
 
-constexpr std::string_view sessionCookie = "sessao";
 constexpr std::string_view formTokenHeader = "X-Quelmora-Token";
+constexpr std::string_view pairingPath = "/parear/";
 // No route of this page takes a body yet: a request's headers and a small form are all it may send.
 constexpr std::size_t largestBody = std::size_t{16} * 1024;
-constexpr int thumbnailSide = 160;
-constexpr int screenPictureSide = 1080;
 constexpr time_t idleSeconds = 5;
 constexpr int defaultHttpPort = 80;
-
-const char* const htmlType = "text/html; charset=utf-8";
-const char* const jsonType = "application/json; charset=utf-8";
-
-// The session cookie's value in a Cookie header, empty when there is none.
-std::string cookieValue(const std::string& header, std::string_view name) {
-    std::string_view rest = header;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(';');
-        std::string_view pair = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        while (pair.starts_with(' '))
-            pair.remove_prefix(1);
-        if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=')
-            return std::string(pair.substr(name.size() + 1));
-    }
-    return {};
-}
 
 std::optional<std::uint64_t> declaredBodySize(const httplib::Request& request) {
     if (!request.has_header("Content-Length"))
@@ -52,43 +32,17 @@ std::optional<std::uint64_t> declaredBodySize(const httplib::Request& request) {
     }
 }
 
-// A refusal that ends the connection, so that a body left unread is never taken for the next request.
+// A refusal before the route, which asks the client to end the connection: a body it announced is never
+// read, and whatever it still sends could only be refused as a malformed request.
 void refuse(httplib::Response& response, int status, std::string_view message) {
-    response.status = status;
+    replyError(response, status, message);
     response.set_header("Connection", "close");
-    response.set_content(errorJson(message), jsonType);
 }
 
 // The page that asks to scan the QR code again, for a browser that opens an address without a session.
 void askToPairAgain(httplib::Response& response, int status) {
     response.status = status;
-    response.set_content(pageFile("parear.html"), htmlType);
-}
-
-std::string replaced(std::string text, std::string_view placeholder, std::string_view value) {
-    const std::size_t at = text.find(placeholder);
-    if (at != std::string::npos)
-        text.replace(at, placeholder.size(), value);
-    return text;
-}
-
-// Runs a route's work, turning a lost server into 503 and any other failure into 500, each with its text.
-template <typename Work> void answer(httplib::Response& response, Work&& work) {
-    try {
-        std::forward<Work>(work)();
-    } catch (const catalog::DatabaseError& e) {
-        response.status = 503;
-        response.set_content(errorJson(std::string("Sem conexão com o banco de dados: ") + e.what()),
-                             jsonType);
-    } catch (const std::exception& e) {
-        response.status = 500;
-        response.set_content(errorJson(e.what()), jsonType);
-    }
-}
-
-int codeIn(const httplib::Request& request) {
-    // The routes take one to nine digits, which always fit.
-    return std::stoi(request.matches[1].str());
+    response.set_content(pageFile("parear.html"), htmlContentType);
 }
 
 bool isIpv4(std::string_view text) {
@@ -158,7 +112,7 @@ void PhoneService::stop() {
 }
 
 std::string PhoneService::newPairingAddress(const std::string& shownAddress) {
-    return "http://" + shownAddress + ":" + std::to_string(m_port) + "/parear/" +
+    return "http://" + shownAddress + ":" + std::to_string(m_port) + std::string(pairingPath) +
            m_sessions.newPairingToken();
 }
 
@@ -195,12 +149,11 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
         refuse(response, 429, "Tentativas demais. Espere um minuto e escaneie o código QR de novo.");
         return true;
     }
-    if (request.path.starts_with("/parear/")) {
+    if (request.path.starts_with(pairingPath)) {
         pairPhone(request, response);
         return true;
     }
-    const std::string sessionId = cookieValue(request.get_header_value("Cookie"), sessionCookie);
-    const std::optional<Session> session = m_sessions.session(sessionId);
+    const std::optional<Session> session = m_sessions.session(sessionIdOf(request));
     if (!session) {
         // Not counted as a failure: a phone paired before a stop still asks with its old cookie, picture
         // after picture, and would be kept from pairing again; a session is no more guessable than a token.
@@ -221,87 +174,15 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
 }
 
 void PhoneService::pairPhone(const httplib::Request& request, httplib::Response& response) {
-    const std::string token = request.path.substr(std::string_view("/parear/").size());
+    const std::string token = request.path.substr(pairingPath.size());
     const std::optional<Session> session = request.method == "GET" ? m_sessions.pair(token) : std::nullopt;
     if (!session) {
         m_failures.noteFailure(request.remote_addr);
         askToPairAgain(response, 403);
         return;
     }
-    response.set_header("Set-Cookie", std::string(sessionCookie) + "=" + session->id +
-                                          "; HttpOnly; SameSite=Strict; Path=/");
+    response.set_header("Set-Cookie", sessionCookieFor(*session));
     response.set_redirect("/", 303);
-}
-
-void PhoneService::addRoutes() {
-    m_server->Get("/", [this](const httplib::Request& request, httplib::Response& response) {
-        const auto session =
-            m_sessions.session(cookieValue(request.get_header_value("Cookie"), sessionCookie));
-        answer(response, [&] {
-            response.set_content(
-                replaced(pageFile("index.html"), "{{formToken}}", session ? session->formToken : ""),
-                htmlType);
-        });
-    });
-    m_server->Get("/app.css", [](const httplib::Request&, httplib::Response& response) {
-        answer(response, [&] { response.set_content(pageFile("app.css"), "text/css; charset=utf-8"); });
-    });
-    m_server->Get("/app.js", [](const httplib::Request&, httplib::Response& response) {
-        answer(response, [&] { response.set_content(pageFile("app.js"), "text/javascript; charset=utf-8"); });
-    });
-    m_server->Get("/api/busca", [](const httplib::Request& request, httplib::Response& response) {
-        answer(response, [&] {
-            const auto products =
-                findProducts(ServiceThreads::threadConnection(), request.get_param_value("texto"));
-            response.set_content(productsJson(products), jsonType);
-        });
-    });
-    m_server->Get(
-        R"(/api/produto/(\d{1,9}))", [](const httplib::Request& request, httplib::Response& response) {
-            answer(response, [&] {
-                const auto product = listedProduct(ServiceThreads::threadConnection(), codeIn(request));
-                if (!product) {
-                    response.status = 404;
-                    response.set_content(errorJson("Produto não encontrado."), jsonType);
-                    return;
-                }
-                response.set_content(productJson(*product), jsonType);
-            });
-        });
-    m_server->Get(R"(/api/proximo-sem-imagem(?:/(\d{1,9}))?)", [](const httplib::Request& request,
-                                                                  httplib::Response& response) {
-        answer(response, [&] {
-            const std::optional<int> after =
-                request.matches[1].matched ? std::optional(codeIn(request)) : std::nullopt;
-            const auto next = nextProductWithoutPicture(ServiceThreads::threadConnection(), after);
-            if (!next) {
-                response.status = 404;
-                response.set_content(errorJson("Não há mais produtos sem imagem."), jsonType);
-                return;
-            }
-            response.set_content("{\"codigo\":" + std::to_string(*next) + "}", jsonType);
-        });
-    });
-    m_server->Get(
-        R"(/foto/(\d{1,9})/(mini|tela))", [](const httplib::Request& request, httplib::Response& response) {
-            answer(response, [&] {
-                const int side = request.matches[2].str() == "mini" ? thumbnailSide : screenPictureSide;
-                const auto jpeg =
-                    productPictureForPhone(ServiceThreads::threadConnection(), codeIn(request), side);
-                if (!jpeg) {
-                    response.status = 404;
-                    response.set_content(errorJson("sem imagem"), jsonType);
-                    return;
-                }
-                response.set_content(reinterpret_cast<const char*>(jpeg->data()), jpeg->size(), "image/jpeg");
-            });
-        });
-    m_server->Post("/api/sair", [this](const httplib::Request& request, httplib::Response& response) {
-        m_sessions.endSession(cookieValue(request.get_header_value("Cookie"), sessionCookie));
-        response.status = 204;
-        response.set_header("Set-Cookie",
-                            std::string(sessionCookie) + "=; HttpOnly; SameSite=Strict; Path=/; Max-Age=0");
-    });
 }
 
 } // namespace quelmora::phone

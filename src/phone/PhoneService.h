@@ -48,6 +48,7 @@ public:
     std::string newPairingAddress(const std::string& shownAddress);
 
 private:
+    // The page's own routes, in PhoneRoutes.cpp.
     void addRoutes();
     // What every request passes before its route: a bounded body, the service's own host, not too many
     // failures, a session (or the pairing route) and, for a change, the session's form token from this page.
