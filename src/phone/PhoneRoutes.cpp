@@ -6,6 +6,7 @@
 #include "phone/SessionCookie.h"
 
 #include <httplib.h>
+#include <optional>
 
 namespace quelmora::phone {
 namespace {
@@ -23,6 +24,16 @@ std::string withPlaceholder(std::string text, std::string_view placeholder, std:
     if (at != std::string::npos)
         text.replace(at, placeholder.size(), value);
     return text;
+}
+
+// `found` as JSON, written by `toJson`, or 404 with `missing` when there is nothing.
+template <typename Found, typename ToJson>
+void replyFound(httplib::Response& response, const std::optional<Found>& found, ToJson toJson,
+                std::string_view missing) {
+    if (found)
+        response.set_content(toJson(*found), jsonContentType);
+    else
+        replyError(response, 404, missing);
 }
 
 } // namespace
@@ -54,11 +65,8 @@ void PhoneService::addRoutes() {
     m_server->Get(
         R"(/api/produto/(\d{1,9}))", [](const httplib::Request& request, httplib::Response& response) {
             answer(response, [&] {
-                const auto product = listedProduct(ServiceThreads::threadConnection(), codeIn(request));
-                if (product)
-                    response.set_content(productJson(*product), jsonContentType);
-                else
-                    replyError(response, 404, "Produto não encontrado.");
+                replyFound(response, listedProduct(ServiceThreads::threadConnection(), codeIn(request)),
+                           productJson, "Produto não encontrado.");
             });
         });
     m_server->Get(R"(/api/proximo-sem-imagem(?:/(\d{1,9}))?)", [](const httplib::Request& request,
@@ -66,11 +74,8 @@ void PhoneService::addRoutes() {
         answer(response, [&] {
             const std::optional<int> after =
                 request.matches[1].matched ? std::optional(codeIn(request)) : std::nullopt;
-            const auto next = nextProductWithoutPicture(ServiceThreads::threadConnection(), after);
-            if (next)
-                response.set_content(codeJson(*next), jsonContentType);
-            else
-                replyError(response, 404, "Não há mais produtos sem imagem.");
+            replyFound(response, nextProductWithoutPicture(ServiceThreads::threadConnection(), after),
+                       codeJson, "Não há mais produtos sem imagem.");
         });
     });
     m_server->Get(R"(/foto/(\d{1,9})/(mini|tela))", [](const httplib::Request& request,
