@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
 
 #include "cli/ProgramVersion.h"
+#include "config/PlainText.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <map>
 #include <string_view>
@@ -15,9 +17,11 @@ struct KnownOption {
     std::string_view valueName; // empty for an option without a value
 };
 
-constexpr std::array<KnownOption, 11> knownOptions{{
+constexpr std::array<KnownOption, 13> knownOptions{{
     {"--import", "PASTA"},
     {"--undo-import", "RELATÓRIO"},
+    {"--phones", ""},
+    {"--listen", "ENDEREÇO:PORTA"},
     {"--report", "ARQUIVO"},
     {"--recursive", ""},
     {"--replace", ""},
@@ -42,6 +46,33 @@ const KnownOption* knownOption(std::string_view argument) {
 
 ParsedCommandLine failure(std::string error) {
     return {std::nullopt, std::move(error)};
+}
+
+// ADDRESS:PORT, an IPv4 address written out and a port of 0 to 65535.
+std::optional<PhonesArguments::Place> listenPlace(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::string address = text.substr(0, colon);
+    const std::string port = text.substr(colon + 1);
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 || !config::isAllDigits(port) || port.size() > 5 ||
+        std::stoi(port) > 65535)
+        return std::nullopt;
+    return PhonesArguments::Place{address, std::stoi(port)};
+}
+
+ParsedCommandLine phonesCommand(const std::map<std::string_view, std::string>& given) {
+    if (given.size() > (given.contains("--listen") ? 2U : 1U))
+        return failure("--phones só aceita --listen ENDEREÇO:PORTA");
+    PhonesArguments command;
+    if (given.contains("--listen")) {
+        command.listen = listenPlace(given.at("--listen"));
+        if (!command.listen)
+            return failure("--listen precisa de ENDEREÇO:PORTA, como 192.168.0.10:8765: " +
+                           given.at("--listen"));
+    }
+    return {command, {}};
 }
 
 } // namespace
@@ -78,8 +109,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
     const bool import = given.contains("--import");
     const bool undo = given.contains("--undo-import");
-    if (import && undo)
-        return failure("use --import ou --undo-import, não os dois");
+    const bool phones = given.contains("--phones");
+    if (int(import) + int(undo) + int(phones) > 1)
+        return failure("use só um de --import, --undo-import e --phones");
+    if (phones)
+        return phonesCommand(given);
+    if (given.contains("--listen"))
+        return failure("--listen só vale com --phones");
     if (undo) {
         for (std::string_view option : importOnlyOptions)
             if (given.contains(option))
@@ -87,7 +123,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return {UndoArguments{given.at("--undo-import")}, {}};
     }
     if (!import)
-        return failure("falta --import PASTA ou --undo-import RELATÓRIO");
+        return failure("falta --import PASTA, --undo-import RELATÓRIO ou --phones");
 
     if (given.contains("--read-barcodes") && given.contains("--no-read-barcodes"))
         return failure("use --read-barcodes ou --no-read-barcodes, não os dois");
@@ -108,6 +144,7 @@ std::string helpText() {
   quelmora --import PASTA [--recursive] [--replace] [--dry-run] [--report ARQUIVO.csv]
                          [--no-read-barcodes]
   quelmora --undo-import RELATÓRIO.csv
+  quelmora --phones [--listen ENDEREÇO:PORTA]
   quelmora --help | --version
 
 --import PASTA       grava as imagens da pasta nos produtos cujo código de barras, referência ou
@@ -126,6 +163,13 @@ std::string helpText() {
 --undo-import REL.csv
                      desfaz a importação do relatório: restaura as imagens substituídas e remove
                      as gravadas, salvo as que mudaram desde então
+--phones             abre a página dos celulares na rede da loja: mostra o endereço a abrir
+                     (numa linha só) e o código QR dele, que pareia celulares por 10 minutos; os
+                     celulares pareados buscam produtos, percorrem os produtos sem imagem e veem
+                     a imagem de cada um. Serve até Ctrl+C ou SIGTERM (saída 0)
+  --listen END:PORTA escuta só nesse endereço IPv4 desta máquina e nessa porta (0.0.0.0: todos os
+                     endereços; porta 0: uma livre); sem ele, o endereço da rede da loja (o de
+                     loopback só quando é o único) e a porta 8765 ou a próxima livre
 --help               mostra este texto
 --version            mostra a versão do programa
 
@@ -134,13 +178,14 @@ a senha e o socket vêm do grupo [quelmora] dos arquivos de opções do MySQL.
 Ctrl+C interrompe a importação depois do arquivo em curso; o relatório é gravado assim mesmo.
 
 Códigos de saída:
-  0  todos os arquivos a gravar foram gravados (--dry-run: há o que gravar); desfazer: tudo restaurado
+  0  todos os arquivos a gravar foram gravados (--dry-run: há o que gravar); desfazer: tudo restaurado;
+     --phones: encerrado por Ctrl+C ou SIGTERM
   1  algum arquivo falhou ou foi ignorado ao gravar, ou a execução parou antes do fim
      (servidor perdido, Ctrl+C); desfazer: algum produto ignorado ou com falha
   2  nada a gravar
   3  sem conexão com o servidor, ou sys.txt não encontrado
   4  argumentos inválidos: opção desconhecida, pasta não encontrada, relatório que não pode
-     ser lido ou gravado
+     ser lido ou gravado; --phones: endereço ou porta onde não é possível escutar
 )";
 }
 

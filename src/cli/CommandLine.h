@@ -28,6 +28,21 @@ struct UndoArguments {
     bool operator==(const UndoArguments&) const = default;
 };
 
+// quelmora --phones [--listen ADDRESS:PORT]
+struct PhonesArguments {
+    // Where to serve: an IPv4 address of this machine (0.0.0.0: all of them) and a port (0: any free one).
+    // None: the shop's network address and the first free port from the usual one.
+    struct Place {
+        std::string address;
+        int port = 0;
+
+        bool operator==(const Place&) const = default;
+    };
+    std::optional<Place> listen;
+
+    bool operator==(const PhonesArguments&) const = default;
+};
+
 // quelmora --help
 struct HelpArguments {
     bool operator==(const HelpArguments&) const = default;
@@ -38,7 +53,8 @@ struct VersionArguments {
     bool operator==(const VersionArguments&) const = default;
 };
 
-using Command = std::variant<ImportArguments, UndoArguments, HelpArguments, VersionArguments>;
+using Command =
+    std::variant<ImportArguments, UndoArguments, PhonesArguments, HelpArguments, VersionArguments>;
 
 struct ParsedCommandLine {
     std::optional<Command> command;
@@ -50,8 +66,8 @@ struct ParsedCommandLine {
 bool asksForCommandLine(const std::vector<std::string>& arguments);
 
 // The command the arguments (without the program's name) give. --help wins over everything else, then
-// --version; otherwise
-// exactly one of --import and --undo-import, each option at most once, and nothing the command does not take.
+// --version; otherwise exactly one of --import, --undo-import and --phones, each option at most once, and
+// nothing the command does not take.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // What --help prints: the program's version, the modes, their options and the exit codes.

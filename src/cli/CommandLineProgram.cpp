@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ImportCommand.h"
 #include "cli/InterruptStop.h"
+#include "cli/PhonesCommand.h"
 #include "cli/ProgramVersion.h"
 #include "cli/UndoCommand.h"
 #include "import/ReportPlace.h"
@@ -45,6 +46,12 @@ int runCommandLineProgram(const std::vector<std::string>& arguments) {
     if (!parsed.command) {
         printLine(stderr, "quelmora: " + parsed.error + " (quelmora --help mostra as opções)");
         return exitStatus(ExitCode::BadArguments);
+    }
+    // The phones' page waits for its end signals itself, before any thread is started.
+    if (const auto* phones = std::get_if<PhonesArguments>(&*parsed.command)) {
+        const ExitCode code = runPhonesCommand(*phones, programServerFilePlaces(), stdout, stderr);
+        std::fflush(stdout);
+        return exitStatus(code);
     }
     const InterruptStop interrupt(stderr);
     const Console console{stdout, stderr, isatty(fileno(stdout)) == 1, interrupt.token(),

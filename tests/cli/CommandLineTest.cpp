@@ -62,6 +62,13 @@ const ParseCase commandCases[] = {
                      .report = std::nullopt}},
     {"folder with spaces and accents", {"--import", "fotos de março"}, importing("fotos de março")},
     {"undo", {"--undo-import", "relatorio.csv"}, UndoArguments{"relatorio.csv"}},
+    {"phones where the shop's network is", {"--phones"}, PhonesArguments{}},
+    {"phones on one address and port",
+     {"--listen", "192.168.0.10:8765", "--phones"},
+     PhonesArguments{PhonesArguments::Place{"192.168.0.10", 8765}}},
+    {"phones on every address, any port",
+     {"--phones", "--listen", "0.0.0.0:0"},
+     PhonesArguments{PhonesArguments::Place{"0.0.0.0", 0}}},
     {"help", {"--help"}, HelpArguments{}},
     {"short help", {"-h"}, HelpArguments{}},
     {"help over mistakes", {"--import", "--bogus", "--help"}, HelpArguments{}},
@@ -94,14 +101,26 @@ const ErrorCase errorCases[] = {
     {{"--undo-import"}, "--undo-import precisa de RELATÓRIO"},
     {{"--import", "a", "--import", "b"}, "--import foi dada mais de uma vez"},
     {{"--import", "fotos", "--dry-run", "--dry-run"}, "--dry-run foi dada mais de uma vez"},
-    {{"--import", "fotos", "--undo-import", "r.csv"}, "use --import ou --undo-import, não os dois"},
+    {{"--import", "fotos", "--undo-import", "r.csv"}, "use só um de --import, --undo-import e --phones"},
+    {{"--phones", "--import", "fotos"}, "use só um de --import, --undo-import e --phones"},
+    {{"--phones", "--dry-run"}, "--phones só aceita --listen ENDEREÇO:PORTA"},
+    {{"--phones", "--listen"}, "--listen precisa de ENDEREÇO:PORTA"},
+    {{"--phones", "--listen", "loja:8765"},
+     "--listen precisa de ENDEREÇO:PORTA, como 192.168.0.10:8765: loja:8765"},
+    {{"--phones", "--listen", "192.168.0.10"},
+     "--listen precisa de ENDEREÇO:PORTA, como 192.168.0.10:8765: 192.168.0.10"},
+    {{"--phones", "--listen", "192.168.0.10:65536"},
+     "--listen precisa de ENDEREÇO:PORTA, como 192.168.0.10:8765: 192.168.0.10:65536"},
+    {{"--phones", "--listen", "192.168.0.10:-1"},
+     "--listen precisa de ENDEREÇO:PORTA, como 192.168.0.10:8765: 192.168.0.10:-1"},
+    {{"--import", "f", "--listen", "127.0.0.1:80"}, "--listen só vale com --phones"},
     {{"--undo-import", "r.csv", "--dry-run"}, "--dry-run só vale com --import"},
     {{"--undo-import", "r.csv", "--no-read-barcodes"}, "--no-read-barcodes só vale com --import"},
     {{"--import", "f", "--read-barcodes", "--no-read-barcodes"},
      "use --read-barcodes ou --no-read-barcodes, não os dois"},
     {{"--undo-import", "r.csv", "--report", "x.csv"}, "--report só vale com --import"},
-    {{"--recursive"}, "falta --import PASTA ou --undo-import RELATÓRIO"},
-    {{}, "falta --import PASTA ou --undo-import RELATÓRIO"},
+    {{"--recursive"}, "falta --import PASTA, --undo-import RELATÓRIO ou --phones"},
+    {{}, "falta --import PASTA, --undo-import RELATÓRIO ou --phones"},
 };
 
 TEST(CommandLine, RefusesWhatNoModeTakesWithItsReason) {
@@ -126,7 +145,7 @@ TEST(CommandLine, OnlyItsOwnOptionsLeaveTheWindow) {
 TEST(CommandLine, HelpNamesEveryOptionAndExitCode) {
     const std::string help = helpText();
     for (const char* option : {"--import", "--recursive", "--replace", "--dry-run", "--report",
-                               "--undo-import", "--help", "--version"})
+                               "--undo-import", "--phones", "--listen", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  "})
         EXPECT_NE(help.find(code), std::string::npos) << code;

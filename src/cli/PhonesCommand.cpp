@@ -1,0 +1,83 @@
+#include "cli/PhonesCommand.h"
+
+#include "cli/Console.h"
+#include "cli/ServerConnection.h"
+#include "cli/TerminalQr.h"
+#include "phone/ListenError.h"
+#include "phone/NetworkAddresses.h"
+#include "phone/PhoneService.h"
+#include "phone/QrCode.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace quelmora::cli {
+namespace {
+
+constexpr int usualPort = 8765;
+// How many ports from the usual one are tried when it is taken.
+constexpr int portsTried = 20;
+
+// Blocked from here on in this thread and every thread it starts, so that they wait for sigwait() instead
+// of ending the program.
+sigset_t blockEndSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+// Starts the service where the arguments say, or on the shop's address and the first free port from the
+// usual one. Returns the address a phone opens it at.
+std::string startService(phone::PhoneService& service, const PhonesArguments& arguments) {
+    if (arguments.listen) {
+        service.start(arguments.listen->address, arguments.listen->port);
+        return arguments.listen->address == "0.0.0.0" ? phone::shopAddress() : arguments.listen->address;
+    }
+    std::string address = phone::shopAddress();
+    for (int port = usualPort;; ++port) {
+        try {
+            service.start(address, port);
+            return address;
+        } catch (const phone::ListenError&) {
+            if (port == usualPort + portsTried - 1)
+                throw;
+        }
+    }
+}
+
+} // namespace
+
+ExitCode runPhonesCommand(const PhonesArguments& arguments, const config::ServerFilePlaces& places,
+                          std::FILE* out, std::FILE* err) {
+    const sigset_t endSignals = blockEndSignals();
+    const auto connection = connectAsTheWindow(places, err);
+    if (!connection)
+        return ExitCode::CannotConnect;
+    phone::PhoneService service({.catalogue = connection->settings()});
+    std::string shownAddress;
+    try {
+        shownAddress = startService(service, arguments);
+    } catch (const phone::ListenError& e) {
+        printLine(err, e.what());
+        return ExitCode::BadArguments;
+    }
+    const std::string pairing = service.newPairingAddress(shownAddress);
+    printLine(out, pairing);
+    printLine(out, "");
+    std::fputs(qrCodeForTerminal(phone::qrCodeOf(pairing), isatty(fileno(out)) == 1).c_str(), out);
+    printLine(out, "");
+    printLine(out, "Abra o endereço acima ou escaneie o código QR com o celular na rede da loja; ele pareia "
+                   "celulares por 10 minutos. Ctrl+C encerra.");
+    std::fflush(out);
+
+    int received = 0;
+    sigwait(&endSignals, &received);
+    printLine(err, "Encerrando a página dos celulares...");
+    service.stop();
+    return ExitCode::Done;
+}
+
+} // namespace quelmora::cli

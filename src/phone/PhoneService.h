@@ -1,0 +1,68 @@
+#pragma once
+
+#include "catalog/Connection.h"
+#include "phone/Clock.h"
+#include "phone/FailureThrottle.h"
+#include "phone/SessionBook.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace quelmora::phone {
+
+// The phone's page on the shop's network: an HTTP service that pairs phones by the token of a QR address,
+// then lets the paired ones find products, walk the queue of products without a picture and see a product's
+// picture. It serves on threads of its own, each with its own catalogue connection; nothing it does runs on
+// the caller's thread. Every other visitor gets 401 or 403 and no product data.
+class PhoneService {
+public:
+    struct Options {
+        catalog::ConnectionSettings catalogue;
+        // The connections served at once; more wait their turn. An idle one is let go after a few seconds.
+        std::size_t threadCount = 64;
+        Clock clock = systemClock();
+    };
+
+    explicit PhoneService(Options options);
+    // Stops as stop() does.
+    ~PhoneService();
+    PhoneService(const PhoneService&) = delete;
+    PhoneService& operator=(const PhoneService&) = delete;
+
+    // Serves on `address` (an IPv4 address of this machine, or 0.0.0.0 for all of them) and `port` (0: one
+    // the system picks). Throws ListenError when it cannot listen there.
+    void start(const std::string& address, int port);
+    int port() const noexcept { return m_port; }
+    // Stops serving, and forgets every session and the pairing token.
+    void stop();
+
+    // The address a phone opens to pair, with a new pairing token: http://SHOWN:PORT/parear/TOKEN, where
+    // SHOWN is the address the phone reaches this machine at.
+    std::string newPairingAddress(const std::string& shownAddress);
+
+private:
+    // The page's own routes, in PhoneRoutes.cpp.
+    void addRoutes();
+    // What every request passes before its route: a bounded body, the service's own host, not too many
+    // failures, a session (or the pairing route) and, for a change, the session's form token from this page.
+    bool refusedBeforeRoute(const httplib::Request& request, httplib::Response& response);
+    bool isOwnHost(const std::string& host) const;
+    void pairPhone(const httplib::Request& request, httplib::Response& response);
+
+    Options m_options;
+    SessionBook m_sessions;
+    FailureThrottle m_failures;
+    std::unique_ptr<httplib::Server> m_server;
+    std::string m_address;
+    int m_port = 0;
+    std::thread m_listener;
+};
+
+} // namespace quelmora::phone

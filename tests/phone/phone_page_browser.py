@@ -1,0 +1,203 @@
+#!/usr/bin/python3
+"""The phones' page in a real browser: Debian's Chromium, headless, at a phone's size and user agent, against
+`quelmora --phones` on the private test server. Pairs by the printed address, searches, walks the queue of
+products without a picture, opens a product's page and takes a screenshot of it.
+
+Usage: phone_page_browser.py PROGRAM SCREENSHOT.png
+Exit 77 (skipped) only when Chromium cannot start here."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions as shows
+from selenium.webdriver.support.ui import WebDriverWait
+
+PROGRAM, SCREENSHOT = sys.argv[1], sys.argv[2]
+PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; SM-A155M) AppleWebKit/537.36 (KHTML, like Gecko) "
+               "Chrome/156.0.0.0 Mobile Safari/537.36")
+SKIPPED = 77
+
+
+class ProgramCopy:
+    """The real program in a folder of its own with a sys.txt naming the private server (or none)."""
+
+    def __init__(self, server_name="localhost"):
+        self.folder = tempfile.mkdtemp(prefix="quelmora-phones-")
+        self.program = os.path.join(self.folder, "quelmora")
+        shutil.copy(PROGRAM, self.program)
+        if server_name is not None:
+            with open(os.path.join(self.folder, "sys.txt"), "w", encoding="ascii") as sys_txt:
+                sys_txt.write(server_name + "\n")
+
+    def start(self, *arguments):
+        environment = dict(os.environ, XDG_DATA_HOME=os.path.join(self.folder, "data"))
+        environment.pop("DISPLAY", None)
+        return subprocess.Popen([self.program, "--phones", *arguments], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True, env=environment)
+
+    def remove(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def phone_browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu"):
+        options.add_argument(argument)
+    options.add_experimental_option("mobileEmulation", {
+        "deviceMetrics": {"width": 360, "height": 780, "pixelRatio": 2.0, "touch": True},
+        "userAgent": PHONE_AGENT,
+    })
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class PhonePage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.copy = ProgramCopy()
+        cls.process = cls.copy.start("--listen", "127.0.0.1:0")
+        cls.printed = []
+        for line in cls.process.stdout:
+            cls.printed.append(line.rstrip("\n"))
+            if "http://" in line:
+                break
+        # The QR code follows the address; read up to the line that ends the drawing.
+        for line in cls.process.stdout:
+            cls.printed.append(line.rstrip("\n"))
+            if line.startswith("Abra o endereço"):
+                break
+        cls.pairing = next(line for line in cls.printed if "http://" in line)
+        cls.base = cls.pairing[:cls.pairing.index("/parear/")]
+        cls.browser = phone_browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        if cls.process.poll() is None:
+            cls.process.kill()
+        cls.copy.remove()
+
+    def wait_for(self, condition, seconds=10):
+        return WebDriverWait(self.browser, seconds).until(condition)
+
+    def search(self, text):
+        box = self.browser.find_element(By.ID, "texto")
+        box.clear()
+        box.send_keys(text)
+        self.browser.find_element(By.CSS_SELECTOR, "#formBusca button[type=submit]").click()
+        self.wait_for(lambda browser: browser.find_element(By.ID, "aviso").text != "Buscando...")
+        return self.browser.find_elements(By.CSS_SELECTOR, "#resultados li")
+
+    def shown_code(self):
+        self.wait_for(shows.visibility_of_element_located((By.ID, "produto")))
+        return self.browser.find_element(By.ID, "codigo").text
+
+    def picture_loaded(self, selector):
+        return self.wait_for(lambda browser: browser.execute_script(
+            "const image = document.querySelector(arguments[0]);"
+            "return image && image.complete && image.naturalWidth > 0;", selector))
+
+    def test_1_address_line_and_qr_code(self):
+        self.assertEqual(self.pairing, self.printed[0])
+        self.assertRegex(self.pairing, r"^http://127\.0\.0\.1:\d+/parear/[0-9a-f]{64}$")
+        drawing = [line for line in self.printed[1:] if "█" in line or "▀" in line or "▄" in line]
+        self.assertGreater(len(drawing), 10)
+
+    def test_2_pairing_leaves_a_strict_cookie_and_an_address_without_the_token(self):
+        self.browser.get(self.pairing)
+        self.assertEqual(self.browser.current_url, self.base + "/")
+        cookie = self.browser.get_cookie("sessao")
+        self.assertTrue(cookie["httpOnly"])
+        self.assertEqual(cookie["sameSite"], "Strict")
+        self.assertEqual(self.browser.execute_script("return window.innerWidth"), 360)
+
+    def test_3_search_by_text_code_and_barcode(self):
+        results = self.search("sab")
+        self.assertEqual(len(results), 1)
+        self.assertIn("SABONETE LÍQUIDO ERVA-DOCE 250ML", results[0].text)
+        self.assertIn("Código 101", results[0].text)
+        self.picture_loaded("#resultados img.miniatura")
+
+        results = self.search("100%")
+        self.assertEqual([item.find_element(By.TAG_NAME, "strong").text for item in results],
+                         ["ÁGUA MICELAR 100% PURA", "COLÔNIA LAVANDA 100ML"])
+        self.wait_for(lambda browser: len(browser.find_elements(By.CSS_SELECTOR, "span.miniatura")) == 2)
+        self.browser.save_screenshot(SCREENSHOT.replace(".png", "-busca.png"))
+
+        self.assertIn("BATOM", self.search("7891234001047")[0].text)
+        self.assertEqual(self.search("x' OR 'x'='x"), [])
+        self.assertEqual(self.browser.find_element(By.ID, "aviso").text, "Nenhum produto encontrado.")
+
+    def test_4_queue_from_the_start_and_from_the_product_shown(self):
+        self.browser.find_element(By.ID, "proximoDoInicio").click()
+        self.wait_for(lambda browser: browser.find_element(By.ID, "codigo").text == "108")
+        placeholder = self.wait_for(shows.presence_of_element_located((By.CSS_SELECTOR, "#imagem .sem")))
+        self.assertEqual(placeholder.text, "sem imagem")
+        self.browser.find_element(By.ID, "proximoDoProduto").click()
+        self.wait_for(lambda browser: browser.find_element(By.ID, "codigo").text == "106")
+        self.browser.find_element(By.ID, "voltar").click()
+        self.wait_for(shows.visibility_of_element_located((By.ID, "busca")))
+
+    def test_5_product_page_with_its_picture(self):
+        self.search("sab")[0].find_element(By.TAG_NAME, "button").click()
+        self.assertEqual(self.shown_code(), "101")
+        self.assertEqual(self.browser.find_element(By.ID, "codigoDeBarras").text, "7891234001016")
+        self.assertEqual(self.browser.find_element(By.ID, "referencia").text, "SAB-250")
+        self.picture_loaded("#imagem img")
+        touch_target = self.browser.find_element(By.ID, "proximoDoProduto").size
+        self.assertGreaterEqual(touch_target["height"], 48)
+        self.browser.save_screenshot(SCREENSHOT)
+
+    def test_6_a_phone_without_the_cookie_is_asked_to_scan_again(self):
+        self.browser.delete_all_cookies()
+        self.browser.get(self.base + "/")
+        self.assertIn("Escaneie de novo o código QR", self.browser.find_element(By.TAG_NAME, "body").text)
+
+    def test_7_ends_on_sigterm_with_status_0(self):
+        self.process.send_signal(signal.SIGTERM)
+        self.assertEqual(self.process.wait(timeout=30), 0)
+
+
+class ExitCodes(unittest.TestCase):
+    def test_no_sys_txt_is_3_and_a_port_in_use_is_4(self):
+        without_server = ProgramCopy(server_name=None)
+        try:
+            self.assertEqual(without_server.start().wait(timeout=60), 3)
+        finally:
+            without_server.remove()
+        copy = ProgramCopy()
+        started = []
+        try:
+            started.append(copy.start("--listen", "127.0.0.1:0"))
+            address = next(line for line in started[0].stdout if "http://" in line)
+            port = address.split(":")[2].split("/")[0]
+            started.append(copy.start("--listen", "127.0.0.1:" + port))
+            self.assertEqual(started[1].wait(timeout=60), 4)
+            self.assertIn("Não foi possível escutar", started[1].stderr.read())
+            started[0].send_signal(signal.SIGINT)
+            self.assertEqual(started[0].wait(timeout=30), 0)
+        finally:
+            for process in started:
+                if process.poll() is None:
+                    process.kill()
+            copy.remove()
+
+
+if __name__ == "__main__":
+    try:
+        phone_browser().quit()
+    except WebDriverException as error:
+        print("Chromium não pôde ser iniciado aqui; teste do navegador pulado:", error.msg, file=sys.stderr)
+        sys.exit(SKIPPED)
+    suite = unittest.TestLoader().loadTestsFromTestCase(PhonePage)
+    suite.addTests(unittest.TestLoader().loadTestsFromTestCase(ExitCodes))
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
