@@ -51,7 +51,8 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_app(application)
     , m_serverFilePlaces(std::move(serverFilePlaces))
     , m_barcodeSearch(std::move(barcodeSearch))
-    , m_patience(patience) {
+    , m_patience(patience)
+    , m_connectAttempt(*this, [this] { searchWhenFree([this] { Edit1Change(); }); }) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
@@ -157,7 +158,22 @@ void TfrmQuelmora::startAnswering() {
 }
 
 bool TfrmQuelmora::hasWorkUnderWay() const {
-    return m_listing->hasWorkUnderWay();
+    return m_connectAttempt.isUnderWay() || m_listing->hasWorkUnderWay();
+}
+
+bool TfrmQuelmora::connectedWithinPatience() {
+    while (!UniConnection1.isConnected()) {
+        m_connectAttempt.start(UniConnection1.settings());
+        std::optional<ConnectAttempt::Outcome> outcome = m_connectAttempt.takeBy(m_answerBy);
+        if (!outcome) {
+            m_listing->noteConnecting();
+            return false;
+        }
+        // An attempt made before sys.txt named another server is dropped, and the next one made.
+        if (outcome->settings == UniConnection1.settings())
+            UniConnection1.adopt(outcome->take());
+    }
+    return true;
 }
 
 void TfrmQuelmora::FormCreate() {
@@ -168,10 +184,13 @@ void TfrmQuelmora::FormCreate() {
 }
 
 // The search runs on the search's own connection, while the list shows the rows it had until the answer
-// comes. A newer search stops one still running: the newest text always wins.
+// comes. A newer search stops one still running: the newest text always wins. While the window's connection
+// is being made, the list keeps its rows too, and the newest text is searched once it is there.
 void TfrmQuelmora::Edit1Change() {
     const bool semImagem = CheckBox1->isChecked();
     try {
+        if (!connectedWithinPatience())
+            return;
         // Escaping keeps the text inside its quoted pattern; a percent sign or an underscore stays a
         // wildcard. It needs the connection, so a server that cannot be reached fails here as it would in the
         // opening.

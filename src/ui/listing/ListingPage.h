@@ -62,6 +62,8 @@ public:
     // An error that left the window's connection closed means the server cannot be reached: the page says so.
     void noteConnectionFailure(const std::exception& error);
     void clearConnectionFailure();
+    // The window's connection is being made: the page says so.
+    void noteConnecting();
 
     // The next work runs on new connections.
     void renewConnections();
