@@ -44,8 +44,11 @@ QString attachFilter() {
 
 } // namespace
 
-// Opens the details page for the list's current product: its picture rows, its stored picture.
+// Opens the details page for the list's current product: its picture rows, its stored picture. With no
+// product listed there is nothing to open, and nothing is shown.
 void TfrmQuelmora::DBGrid1DblClick() {
+    if (!qryLista.hasCurrentRow())
+        return;
     readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
     m_details->showStoredPicture(qryImagePro);
     PageControl1->setCurrentWidget(TabSheet1);
