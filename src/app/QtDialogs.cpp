@@ -90,6 +90,18 @@ bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
     return box.exec() == QMessageBox::Yes;
 }
 
+GoOnAnswer QtDialogs::askToGoOn(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setCheckBox(new QCheckBox(QStringLiteral("Não perguntar de novo"), &box));
+    // Not asking again means going on without asking: the box counts only with "Sim".
+    const bool goesOn = box.exec() == QMessageBox::Yes;
+    return {goesOn, goesOn && box.checkBox()->isChecked()};
+}
+
 bool QtDialogs::offerAction(const QString& text, const QString& caption, const QString& action) {
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* taken = box.addButton(action, QMessageBox::AcceptRole);

@@ -90,7 +90,8 @@ bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {
-    return {UniConnection1.packetLimit(), readPhotoReduction().limit(), &m_app.dialogs(), m_app.title()};
+    return {UniConnection1.packetLimit(), readPhotoReduction().limit(), readAsksBeforeConversion(),
+            &m_app.dialogs(), m_app.title()};
 }
 
 void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {
