@@ -207,13 +207,44 @@ void TfrmQuelmora::Edit1Change() {
     m_listing->search(
         m_searchAsked, m_answerBy,
         [this](WorkOutcome<std::optional<catalog::Result>>& outcome) { showSearch(outcome); },
-        // A late answer is an event of its own.
-        [this](const std::function<void()>& showing) {
-            m_events.deliverOrDefer([this, showing] {
-                startAnswering();
-                m_app.guarded(showing);
-            });
+        lateEventRoute());
+}
+
+LateRoute TfrmQuelmora::lateEventRoute() {
+    return [this](const std::function<void()>& showing) {
+        m_events.deliverOrDefer([this, showing] {
+            startAnswering();
+            m_app.guarded(showing);
         });
+    };
+}
+
+// The list's statement runs again on the search's connection, in place of a search under way, while the list
+// keeps its rows; the answer is shown as the search's is, returning to the product that was current.
+void TfrmQuelmora::refreshList(const std::function<void()>& afterwards, LateRoute late) {
+    // A search under way may have read the catalogue before the change: the newest one is asked again.
+    if (m_listing->searchIsUnderWay()) {
+        m_listing->search(
+            m_searchAsked, m_answerBy,
+            [this, afterwards](WorkOutcome<std::optional<catalog::Result>>& outcome) {
+                showSearch(outcome);
+                if (qryLista.isOpen())
+                    afterwards();
+            },
+            std::move(late));
+        return;
+    }
+    if (!qryLista.isOpen())
+        return;
+    m_listing->search(
+        catalog::Statement{qryLista.statement()}, m_answerBy,
+        [this, afterwards](WorkOutcome<std::optional<catalog::Result>>& outcome) {
+            if (!qryLista.isOpen())
+                return;
+            qryLista.refresh(takeOnWindowConnection(outcome, UniConnection1));
+            afterwards();
+        },
+        std::move(late));
 }
 
 void TfrmQuelmora::showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome) {

@@ -168,6 +168,12 @@ private:
     // The picture queue's move as an event of its own.
     void handleQueueMove(catalog::QueueDirection direction);
     void showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome);
+    // A late answer of the search's worker, shown as an event of its own under the error report.
+    LateRoute lateEventRoute();
+    // Reads the open list again away from the window's thread, keeping its rows until the answer comes; then
+    // the list is on the product that was current, and `afterwards` runs. What fails is raised as the
+    // list's own refresh raises it, or later takes `late`.
+    void refreshList(const std::function<void()>& afterwards, LateRoute late);
     void showPicturesCount();
     LateRoute latePreviewRoute(PreviewErrorRoute previewErrors);
 

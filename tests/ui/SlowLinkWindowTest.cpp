@@ -8,6 +8,7 @@
 #include "seed/Fixture.h"
 #include "ui/ConnectionNotice.h"
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QtTest>
 #include <chrono>
@@ -102,6 +103,31 @@ private slots:
         QVERIFY(window.qryLista.isOpen());
         QVERIFY(QString::fromStdString(window.qryLista.statement()).contains(QStringLiteral("'%SHAM%'")));
         QVERIFY(!notice().isVisible());
+        QVERIFY(dialogs().messages.empty());
+    }
+
+    // After a picture is removed the list is read again away from the window's thread: it keeps its rows
+    // until the answer comes, then lists the product now without a picture and stands on it.
+    void theListKeepsItsRowsUntilItIsReadAgain() {
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(settled(window));
+        m_fw->doubleClickProduct(seed::fixture::soapJpeg);
+        window.CheckBox1->setChecked(true);
+        QVERIFY(settled(window));
+        const int withoutPicture = window.qryLista.recordCount();
+        const QPoint at = window.img2->rect().center();
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, at, window.img2->mapToGlobal(at));
+        QApplication::sendEvent(window.img2, &menuAsked);
+        dialogs().questionAnswers.push_back(true);
+        window.actRemoverImagem->trigger();
+
+        QCOMPARE(dialogs().questions.size(), 1u);
+        QVERIFY(window.qryLista.isOpen());
+        QCOMPARE(window.qryLista.recordCount(), withoutPicture);
+        QVERIFY(settled(window));
+        QCOMPARE(window.qryLista.recordCount(), withoutPicture + 1);
+        QCOMPARE(window.qryLista.fieldByName("codprod").text(), std::to_string(seed::fixture::soapJpeg));
         QVERIFY(dialogs().messages.empty());
     }
 

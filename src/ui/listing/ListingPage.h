@@ -67,6 +67,7 @@ public:
 
     // The next work runs on new connections.
     void renewConnections();
+    bool searchIsUnderWay() const { return m_searches.isUnderWay(); }
     // Whether a search, a preview or a count asked for is still to be shown.
     bool hasWorkUnderWay() const;
     // Ends the page's work: nothing more is shown.
