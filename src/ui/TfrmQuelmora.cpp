@@ -162,6 +162,9 @@ bool TfrmQuelmora::hasWorkUnderWay() const {
 }
 
 bool TfrmQuelmora::connectedWithinPatience() {
+    // Connected meanwhile by a command that needed the connection at once: an attempt's outcome is dropped.
+    if (UniConnection1.isConnected())
+        m_connectAttempt.takeBy({});
     while (!UniConnection1.isConnected()) {
         m_connectAttempt.start(UniConnection1.settings());
         std::optional<ConnectAttempt::Outcome> outcome = m_connectAttempt.takeBy(m_answerBy);
