@@ -13,6 +13,13 @@ struct ImportFolderChoice {
     bool includeSubfolders = true;
 };
 
+// The answer to a question that goes on by default: whether the user goes on, and whether they ticked "Não
+// perguntar de novo" as they did.
+struct GoOnAnswer {
+    bool goesOn = false;
+    bool stopsAsking = false;
+};
+
 // Every message box and file dialog of the program goes through here, so that a test can answer them and
 // read what was shown.
 class Dialogs {
@@ -44,6 +51,11 @@ public:
         static_cast<void>(text);
         static_cast<void>(caption);
         return false;
+    }
+    // A question whose Enter key goes on ("Sim" is the default: nothing is lost either way), offering "Não
+    // perguntar de novo". Dialogs that do not offer it answer as askYesNo does.
+    virtual GoOnAnswer askToGoOn(const QString& text, const QString& caption) {
+        return {askYesNo(text, caption), false};
     }
     // A warning that offers one way on: true when the user takes the button `action` ("Reduzir e salvar"),
     // false for "Cancelar", which is also the answer of dialogs that do not offer it.

@@ -41,6 +41,13 @@ QString pictureSaveFilter(const QString& suggested) {
     return QStringLiteral("%1 (*.%2);;Todos os arquivos (*)").arg(kind, extension);
 }
 
+// A question box's buttons named "Sim" and "Não"; Enter presses `byDefault`.
+void nameYesAndNo(QMessageBox& box, QMessageBox::StandardButton byDefault) {
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(byDefault);
+}
+
 } // namespace
 
 void QtDialogs::messageBox(const QString& text, const QString& caption, MessageIcon icon) {
@@ -83,11 +90,19 @@ std::optional<QString> QtDialogs::savePicture(const QString& suggested) {
 bool QtDialogs::askYesNo(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
     // A question before a removal: the key that is pressed without reading leaves things as they are.
-    box.setDefaultButton(QMessageBox::No);
+    nameYesAndNo(box, QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+GoOnAnswer QtDialogs::askToGoOn(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    nameYesAndNo(box, QMessageBox::Yes);
+    box.setCheckBox(new QCheckBox(QStringLiteral("Não perguntar de novo"), &box));
+    // Not asking again means going on without asking: the box counts only with "Sim".
+    const bool goesOn = box.exec() == QMessageBox::Yes;
+    return {goesOn, goesOn && box.checkBox()->isChecked()};
 }
 
 bool QtDialogs::offerAction(const QString& text, const QString& caption, const QString& action) {

@@ -19,6 +19,7 @@ public:
     std::optional<QString> saveImportReport(const QString& suggested) override;
     std::optional<QString> savePicture(const QString& suggested) override;
     bool askYesNo(const QString& text, const QString& caption) override;
+    GoOnAnswer askToGoOn(const QString& text, const QString& caption) override;
     bool offerAction(const QString& text, const QString& caption, const QString& action) override;
 };
 

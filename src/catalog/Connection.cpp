@@ -42,22 +42,30 @@ void Connection::setBeforeDisconnect(std::function<void()> handler) {
 }
 
 void Connection::connect() {
-    if (m_handle)
-        return;
-    if (const auto fault = config::serverNameFault(m_settings.server))
+    if (!m_handle)
+        m_handle = open(m_settings);
+}
+
+void Connection::adopt(Opened opened) {
+    if (!m_handle)
+        m_handle = std::move(opened);
+}
+
+Connection::Opened Connection::open(const ConnectionSettings& settings) {
+    if (const auto fault = config::serverNameFault(settings.server))
         throw DatabaseError(config::invalidServerNameText(*fault), CR_UNKNOWN_HOST);
-    std::unique_ptr<st_mysql, Close> db(mysql_init(nullptr));
+    Opened db(mysql_init(nullptr));
     if (!db)
         throw DatabaseError("Out of memory", CR_OUT_OF_MEMORY);
-    const unsigned timeout = static_cast<unsigned>(m_settings.connectTimeout.count());
-    mysql_optionsv(db.get(), MYSQL_READ_DEFAULT_GROUP, m_settings.optionGroup.c_str());
+    const unsigned timeout = static_cast<unsigned>(settings.connectTimeout.count());
+    mysql_optionsv(db.get(), MYSQL_READ_DEFAULT_GROUP, settings.optionGroup.c_str());
     mysql_optionsv(db.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
     // CLIENT_FOUND_ROWS makes an update count the rows it matched, so that storing unchanged values is not
     // taken for a lost row. The time-out bounds the whole attempt, finding the server's address included
     // (with a second's grace for the client's own time-out).
-    const ConnectTarget target{m_settings.server, m_settings.user, m_settings.database, m_settings.port,
+    const ConnectTarget target{settings.server, settings.user, settings.database, settings.port,
                                CLIENT_FOUND_ROWS};
-    switch (connectWithin(db.get(), target, m_settings.connectTimeout)) {
+    switch (connectWithin(db.get(), target, settings.connectTimeout)) {
     case ConnectOutcome::Connected:
         break;
     case ConnectOutcome::Failed:
@@ -65,8 +73,8 @@ void Connection::connect() {
     case ConnectOutcome::TimedOut:
         // The attempt goes on alone, and closes the handle when the client returns.
         static_cast<void>(db.release());
-        throw DatabaseError("Can't connect to server on '" + m_settings.server + "' (no answer in " +
-                                std::to_string(m_settings.connectTimeout.count()) + " s)",
+        throw DatabaseError("Can't connect to server on '" + settings.server + "' (no answer in " +
+                                std::to_string(settings.connectTimeout.count()) + " s)",
                             CR_CONN_HOST_ERROR);
     }
     // Set after connecting, since an option file may name another character set. Results come in each
@@ -80,7 +88,7 @@ void Connection::connect() {
     // that): a new connection has a new id, and the statements of the old one's session are gone.
     const my_bool reconnects = 0;
     mysql_optionsv(db.get(), MYSQL_OPT_RECONNECT, &reconnects);
-    m_handle = std::move(db);
+    return db;
 }
 
 void Connection::disconnect() {

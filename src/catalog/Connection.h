@@ -30,7 +30,15 @@ struct ConnectionSettings {
 // open connection. Statements and values go to the server as UTF-8 (utf8mb4); results come back in each
 // column's own character set and are read as UTF-8. One statement per call.
 class Connection {
+    struct Close {
+        void operator()(st_mysql* db) const noexcept;
+    };
+
 public:
+    // A client handle connected with a connection's settings and owned by no connection yet: it can be made
+    // on any thread and then adopted by the connection on its own.
+    using Opened = std::unique_ptr<st_mysql, Close>;
+
     explicit Connection(ConnectionSettings settings = {});
     // Closes an open connection; the before-disconnect handler runs and an error it raises is discarded.
     // An owner that wants to see that error calls disconnect() before destroying the connection.
@@ -52,6 +60,10 @@ public:
     // Connects when closed; a failure leaves the connection closed, and the next call tries afresh. A server
     // name that the client would take for something else (see config::serverNameFault) fails at once.
     void connect();
+    // Connects with `settings` as connect() does, and fails as it does.
+    static Opened open(const ConnectionSettings& settings);
+    // Makes `opened` this connection's handle when it is closed; otherwise `opened` is closed.
+    void adopt(Opened opened);
     // Closes an open connection, running the before-disconnect handler first. If the handler raises, the
     // connection is closed all the same and the error goes on to the caller. Does nothing when closed.
     void disconnect();
@@ -81,14 +93,11 @@ public:
     [[noreturn]] void raiseLastError();
 
 private:
-    struct Close {
-        void operator()(st_mysql* db) const noexcept;
-    };
     void closeHandle(bool keepHandlerError);
 
     ConnectionSettings m_settings;
     std::function<void()> m_beforeDisconnect;
-    std::unique_ptr<st_mysql, Close> m_handle;
+    Opened m_handle;
     std::optional<std::uint64_t> m_packetLimit;
     bool m_closing = false;
 };

@@ -4,6 +4,9 @@
 #include "catalog/DatabaseError.h"
 #include "catalog/Result.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -30,50 +33,93 @@ unsigned long liveServerThreadIdOf(Connection& connection) {
     }
 }
 
+// Waits for `thread` to end, or lets it end alone when it waits on the network.
+void endThread(std::thread& thread, bool waitsOnTheNetwork) {
+    if (!thread.joinable())
+        return;
+    if (waitsOnTheNetwork)
+        thread.detach();
+    else
+        thread.join();
+}
+
 } // namespace
 
+struct ConnectionWorker::State {
+    explicit State(Overtaken overtakenJobs)
+        : m_overtaken(overtakenJobs) {}
+
+    struct Asked {
+        ConnectionSettings settings;
+        Job job;
+    };
+    void work();
+    void stopOvertaken();
+    // Asks the stopping thread to stop the running statement, if there is one; the lock is held.
+    void stopRunning();
+
+    const Overtaken m_overtaken;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<Asked> m_next;
+    ConnectionSettings m_lastSettings;
+    // The server's id for the connection of the job running, taken after a round trip on it just before the
+    // job; 0 while none runs, and when that connection could not be made.
+    unsigned long m_runningOn = 0;
+    // While the worker makes or checks its connection before a job.
+    bool m_checking = false;
+    bool m_stopAsked = false;
+    bool m_stopping = false;
+    bool m_ending = false;
+    bool m_workerRenews = false;
+    bool m_stopperRenews = false;
+};
+
 ConnectionWorker::ConnectionWorker(Overtaken overtaken)
-    : m_overtaken(overtaken)
-    , m_worker([this] { work(); }) {
-    if (m_overtaken == Overtaken::IsStopped)
-        m_stopper = std::thread([this] { stopOvertaken(); });
+    : m_state(std::make_shared<State>(overtaken))
+    , m_worker([state = m_state] { state->work(); }) {
+    if (overtaken == Overtaken::IsStopped)
+        m_stopper = std::thread([state = m_state] { state->stopOvertaken(); });
 }
 
 ConnectionWorker::~ConnectionWorker() {
+    bool workerWaits = false;
+    bool stopperWaits = false;
     {
-        const std::lock_guard lock(m_mutex);
-        m_ending = true;
-        m_next.reset();
-        stopRunning();
+        const std::lock_guard lock(m_state->m_mutex);
+        m_state->m_ending = true;
+        m_state->m_next.reset();
+        m_state->stopRunning();
+        workerWaits = m_state->m_checking;
+        stopperWaits = m_state->m_stopping;
     }
-    m_changed.notify_all();
-    m_worker.join();
-    if (m_stopper.joinable())
-        m_stopper.join();
+    m_state->m_changed.notify_all();
+    endThread(m_worker, workerWaits);
+    endThread(m_stopper, stopperWaits);
 }
 
 void ConnectionWorker::ask(ConnectionSettings settings, Job job) {
     {
-        const std::lock_guard lock(m_mutex);
-        m_lastSettings = settings;
-        m_next = Asked{std::move(settings), std::move(job)};
-        stopRunning();
+        const std::lock_guard lock(m_state->m_mutex);
+        m_state->m_lastSettings = settings;
+        m_state->m_next = State::Asked{std::move(settings), std::move(job)};
+        m_state->stopRunning();
     }
-    m_changed.notify_all();
+    m_state->m_changed.notify_all();
 }
 
 void ConnectionWorker::renewConnection() {
-    const std::lock_guard lock(m_mutex);
-    m_workerRenews = true;
-    m_stopperRenews = true;
+    const std::lock_guard lock(m_state->m_mutex);
+    m_state->m_workerRenews = true;
+    m_state->m_stopperRenews = true;
 }
 
-void ConnectionWorker::stopRunning() {
+void ConnectionWorker::State::stopRunning() {
     if (m_overtaken == Overtaken::IsStopped && m_runningOn != 0)
         m_stopAsked = true;
 }
 
-void ConnectionWorker::work() {
+void ConnectionWorker::State::work() {
     const ClientThread client;
     std::optional<Connection> connection;
     for (;;) {
@@ -84,11 +130,15 @@ void ConnectionWorker::work() {
         Asked asked = std::move(*m_next);
         m_next.reset();
         const bool renews = std::exchange(m_workerRenews, false);
+        m_checking = true;
         lock.unlock();
 
         keepConnectionFor(connection, asked.settings, renews);
         const unsigned long liveId = liveServerThreadIdOf(*connection);
         lock.lock();
+        m_checking = false;
+        if (m_ending)
+            break;
         // Overtaken while its connection was checked: it gives way, as a job waiting for its turn does.
         if (m_next)
             continue;
@@ -104,7 +154,7 @@ void ConnectionWorker::work() {
     }
 }
 
-void ConnectionWorker::stopOvertaken() {
+void ConnectionWorker::State::stopOvertaken() {
     const ClientThread client;
     std::optional<Connection> connection;
     for (;;) {

@@ -2,10 +2,8 @@
 
 #include "catalog/Connection.h"
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <thread>
 
 namespace quelmora::catalog {
@@ -28,7 +26,9 @@ public:
 
     explicit ConnectionWorker(Overtaken overtaken);
     // A job waiting for its turn is dropped, a running statement is stopped as an overtaken one would be, and
-    // the threads end after the running job, closing their connections.
+    // the threads end after the running job, closing their connections. A thread that is connecting, or
+    // checking its connection before a job, is not waited for: it ends alone once the client returns,
+    // running no job.
     ~ConnectionWorker();
     ConnectionWorker(const ConnectionWorker&) = delete;
     ConnectionWorker& operator=(const ConnectionWorker&) = delete;
@@ -41,28 +41,10 @@ public:
     void renewConnection();
 
 private:
-    struct Asked {
-        ConnectionSettings settings;
-        Job job;
-    };
-    void work();
-    void stopOvertaken();
-    // Asks the stopping thread to stop the running statement, if there is one; the lock is held.
-    void stopRunning();
+    struct State;
 
-    const Overtaken m_overtaken;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<Asked> m_next;
-    ConnectionSettings m_lastSettings;
-    // The server's id for the connection of the job running, taken after a round trip on it just before the
-    // job; 0 while none runs, and when that connection could not be made.
-    unsigned long m_runningOn = 0;
-    bool m_stopAsked = false;
-    bool m_stopping = false;
-    bool m_ending = false;
-    bool m_workerRenews = false;
-    bool m_stopperRenews = false;
+    // Shared with the threads, which outlive the worker when it is destroyed while they wait on the network.
+    std::shared_ptr<State> m_state;
     std::thread m_worker;
     std::thread m_stopper;
 };

@@ -152,13 +152,19 @@ void Query::close() {
 void Query::refresh() {
     requireOpen();
     finishPendingChange();
+    refresh(runStatement(m_connection, m_statement.text()));
+}
+
+void Query::refresh(std::optional<Result> fetched) {
+    requireOpen();
+    finishPendingChange();
     const std::optional<RowValues> previous =
         hasCurrentRow() ? std::optional<RowValues>(m_rows.row(static_cast<std::size_t>(m_current)))
                         : std::nullopt;
     const std::vector<Column> previousColumns = m_columns;
     RowSet previousRows = std::move(m_rows);
     try {
-        readResult(runStatement(m_connection, m_statement.text()));
+        readResult(std::move(fetched));
     } catch (...) {
         m_columns = previousColumns;
         m_rows = std::move(previousRows);

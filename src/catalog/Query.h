@@ -54,6 +54,10 @@ public:
     // Runs the statement again and returns to the row that was current, found by the table's key, or to the
     // first row when that row is gone (or the result has no key). A pending change is stored first.
     void refresh();
+    // Refreshes as refresh() does, on the result of its statement fetched by another connection to the same
+    // catalogue. A pending change is stored first, though the other connection read without it: it serves a
+    // query that is only read, as the list is.
+    void refresh(std::optional<Result> fetched);
 
     QueryState state() const noexcept { return m_state; }
     bool isOpen() const noexcept { return m_state != QueryState::Closed; }

@@ -36,10 +36,18 @@ ConnectionNotice::ConnectionNotice(QWidget* panel, int left)
 }
 
 void ConnectionNotice::showFailure(const std::string& server, const std::string& message) {
-    m_fullText = QStringLiteral("Sem conexão com %1: %2").arg(printable(server), printable(message));
+    showText(QStringLiteral("Sem conexão com %1: %2").arg(printable(server), printable(message)));
+}
+
+void ConnectionNotice::showText(const QString& text) {
+    m_fullText = text;
     setToolTip(m_fullText);
     elide();
     show();
+}
+
+void ConnectionNotice::showConnecting(const std::string& server) {
+    showText(QStringLiteral("Conectando a %1...").arg(printable(server)));
 }
 
 void ConnectionNotice::clearFailure() {

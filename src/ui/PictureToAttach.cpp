@@ -9,6 +9,7 @@
 #include "images/JpegPicture.h"
 #include "images/PictureFile.h"
 #include "images/PictureReduction.h"
+#include "ui/details/AttachSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -37,13 +38,19 @@ images::FileFormat formatOfFile(const std::filesystem::path& file) {
     return images::fileFormatOfHead(std::span<const std::uint8_t>(head.data(), read));
 }
 
-// The user is told that the picture will be stored as JPEG, and why; true when they go on.
+// The user is told that the picture will be stored as JPEG, and why; true when they go on. The user chose
+// the picture and nothing is lost either way, so Enter goes on, and the user may stop the question for good.
 bool agreesToConversion(const AttachConditions& conditions, const QString& whatItIs) {
-    return conditions.dialogs->askYesNo(
+    if (!conditions.asksBeforeConversion)
+        return true;
+    const app::GoOnAnswer answer = conditions.dialogs->askToGoOn(
         QStringLiteral("A imagem será convertida para JPEG.\n%1; os programas que leem as fotos do cadastro "
                        "conhecem só JPEG e BMP. Continuar?")
             .arg(whatItIs),
         conditions.caption);
+    if (answer.stopsAsking)
+        writeAsksBeforeConversion(false);
+    return answer.goesOn;
 }
 
 // The server takes no value larger than its max_allowed_packet. A picture whose image text would not fit is

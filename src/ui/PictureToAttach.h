@@ -25,6 +25,8 @@ public:
 struct AttachConditions {
     std::uint64_t packetLimit = 0;       // the server's max_allowed_packet: the image text must fit
     std::optional<int> reduceLongerThan; // the user's setting: photos are reduced to this longest side
+    // Whether the user is asked before a picture is converted to JPEG; "Não perguntar de novo" stops it.
+    bool asksBeforeConversion = true;
     app::Dialogs* dialogs = nullptr;
     QString caption;
 };

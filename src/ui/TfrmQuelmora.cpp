@@ -51,7 +51,8 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_app(application)
     , m_serverFilePlaces(std::move(serverFilePlaces))
     , m_barcodeSearch(std::move(barcodeSearch))
-    , m_patience(patience) {
+    , m_patience(patience)
+    , m_connectAttempt(*this, [this] { searchWhenFree([this] { Edit1Change(); }); }) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
@@ -157,7 +158,25 @@ void TfrmQuelmora::startAnswering() {
 }
 
 bool TfrmQuelmora::hasWorkUnderWay() const {
-    return m_listing->hasWorkUnderWay();
+    return m_connectAttempt.isUnderWay() || m_listing->hasWorkUnderWay();
+}
+
+bool TfrmQuelmora::connectedWithinPatience() {
+    // Connected meanwhile by a command that needed the connection at once: an attempt's outcome is dropped.
+    if (UniConnection1.isConnected())
+        m_connectAttempt.takeBy({});
+    while (!UniConnection1.isConnected()) {
+        m_connectAttempt.start(UniConnection1.settings());
+        std::optional<ConnectAttempt::Outcome> outcome = m_connectAttempt.takeBy(m_answerBy);
+        if (!outcome) {
+            m_listing->noteConnecting();
+            return false;
+        }
+        // An attempt made before sys.txt named another server is dropped, and the next one made.
+        if (outcome->settings == UniConnection1.settings())
+            UniConnection1.adopt(outcome->take());
+    }
+    return true;
 }
 
 void TfrmQuelmora::FormCreate() {
@@ -168,10 +187,13 @@ void TfrmQuelmora::FormCreate() {
 }
 
 // The search runs on the search's own connection, while the list shows the rows it had until the answer
-// comes. A newer search stops one still running: the newest text always wins.
+// comes. A newer search stops one still running: the newest text always wins. While the window's connection
+// is being made, the list keeps its rows too, and the newest text is searched once it is there.
 void TfrmQuelmora::Edit1Change() {
     const bool semImagem = CheckBox1->isChecked();
     try {
+        if (!connectedWithinPatience())
+            return;
         // Escaping keeps the text inside its quoted pattern; a percent sign or an underscore stays a
         // wildcard. It needs the connection, so a server that cannot be reached fails here as it would in the
         // opening.
@@ -188,13 +210,44 @@ void TfrmQuelmora::Edit1Change() {
     m_listing->search(
         m_searchAsked, m_answerBy,
         [this](WorkOutcome<std::optional<catalog::Result>>& outcome) { showSearch(outcome); },
-        // A late answer is an event of its own.
-        [this](const std::function<void()>& showing) {
-            m_events.deliverOrDefer([this, showing] {
-                startAnswering();
-                m_app.guarded(showing);
-            });
+        lateEventRoute());
+}
+
+LateRoute TfrmQuelmora::lateEventRoute() {
+    return [this](const std::function<void()>& showing) {
+        m_events.deliverOrDefer([this, showing] {
+            startAnswering();
+            m_app.guarded(showing);
         });
+    };
+}
+
+// The list's statement runs again on the search's connection, in place of a search under way, while the list
+// keeps its rows; the answer is shown as the search's is, returning to the product that was current.
+void TfrmQuelmora::refreshList(const std::function<void()>& afterwards, LateRoute late) {
+    // A search under way may have read the catalogue before the change: the newest one is asked again.
+    if (m_listing->searchIsUnderWay()) {
+        m_listing->search(
+            m_searchAsked, m_answerBy,
+            [this, afterwards](WorkOutcome<std::optional<catalog::Result>>& outcome) {
+                showSearch(outcome);
+                if (qryLista.isOpen())
+                    afterwards();
+            },
+            std::move(late));
+        return;
+    }
+    if (!qryLista.isOpen())
+        return;
+    m_listing->search(
+        catalog::Statement{qryLista.statement()}, m_answerBy,
+        [this, afterwards](WorkOutcome<std::optional<catalog::Result>>& outcome) {
+            if (!qryLista.isOpen())
+                return;
+            qryLista.refresh(takeOnWindowConnection(outcome, UniConnection1));
+            afterwards();
+        },
+        std::move(late));
 }
 
 void TfrmQuelmora::showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome) {

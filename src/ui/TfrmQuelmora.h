@@ -9,6 +9,7 @@
 #include "catalog/Query.h"
 #include "config/ServerFile.h"
 #include "import/Scan.h"
+#include "ui/ConnectAttempt.h"
 #include "ui/EventGate.h"
 #include "ui/NewestWork.h"
 #include "ui/PictureToAttach.h"
@@ -161,9 +162,19 @@ private:
     void searchWhenFree(const std::function<void()>& search);
     // Starts the patience of an event that may wait for the search, the preview or the count.
     void startAnswering();
+    // Whether UniConnection1 is connected, after connecting it away from the window's thread when it is
+    // closed; a failed connect raises as UniConnection1's own would. A connect not made within the event's
+    // patience goes on alone: the panel says so, and the search is asked again once it ends.
+    bool connectedWithinPatience();
     // The picture queue's move as an event of its own.
     void handleQueueMove(catalog::QueueDirection direction);
     void showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome);
+    // A late answer of the search's worker, shown as an event of its own under the error report.
+    LateRoute lateEventRoute();
+    // Reads the open list again away from the window's thread, keeping its rows until the answer comes; then
+    // the list is on the product that was current, and `afterwards` runs. What fails is raised as the
+    // list's own refresh raises it, or later takes `late`.
+    void refreshList(const std::function<void()>& afterwards, LateRoute late);
     void showPicturesCount();
     LateRoute latePreviewRoute(PreviewErrorRoute previewErrors);
 
@@ -220,6 +231,7 @@ private:
     // The end of the patience of the event under way, and where the errors of the previews it asks for go.
     std::chrono::steady_clock::time_point m_answerBy;
     PreviewErrorRoute m_previewErrorRoute = PreviewErrorRoute::ErrorReport;
+    ConnectAttempt m_connectAttempt;
     // The statement of the newest search asked for.
     catalog::Statement m_searchAsked;
     // Last, so that their work stops first: nothing it hands back reaches a window being taken apart.

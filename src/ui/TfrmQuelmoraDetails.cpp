@@ -44,8 +44,11 @@ QString attachFilter() {
 
 } // namespace
 
-// Opens the details page for the list's current product: its picture rows, its stored picture.
+// Opens the details page for the list's current product: its picture rows, its stored picture. With no
+// product listed there is nothing to open, and nothing is shown.
 void TfrmQuelmora::DBGrid1DblClick() {
+    if (!qryLista.hasCurrentRow())
+        return;
     readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
     m_details->showStoredPicture(qryImagePro);
     PageControl1->setCurrentWidget(TabSheet1);
@@ -87,7 +90,8 @@ bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {
-    return {UniConnection1.packetLimit(), readPhotoReduction().limit(), &m_app.dialogs(), m_app.title()};
+    return {UniConnection1.packetLimit(), readPhotoReduction().limit(), readAsksBeforeConversion(),
+            &m_app.dialogs(), m_app.title()};
 }
 
 void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {

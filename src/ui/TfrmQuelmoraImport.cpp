@@ -73,8 +73,7 @@ void TfrmQuelmora::openImportDialog(const QString& origin,
 void TfrmQuelmora::refreshAfterImport() {
     try {
         // The refresh returns to the product by its key.
-        if (qryLista.isOpen())
-            qryLista.refresh();
+        refreshList([] {}, latePreviewRoute(PreviewErrorRoute::ConnectionNotice));
     } catch (const std::exception& erro) {
         m_listing->noteConnectionFailure(erro);
     }

@@ -127,10 +127,7 @@ void TfrmQuelmora::undoPictureChange() {
 
 void TfrmQuelmora::showChangedPicture(int codprod) {
     const std::string code = std::to_string(codprod);
-    if (qryLista.isOpen()) {
-        qryLista.refresh();
-        qryLista.locate("CODPROD", code);
-    }
+    refreshList([this, code] { qryLista.locate("CODPROD", code); }, lateEventRoute());
     if (qryImagePro.statement() == catalog::productPictureRows(code).text()) {
         qryImagePro.close();
         qryImagePro.open();

@@ -4,7 +4,10 @@
 #include "app/ErrorReport.h"
 #include "app/QtDialogs.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <exception>
@@ -122,6 +125,40 @@ private slots:
                                "File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp")),
             QStringLiteral("TODAS Bitmaps e JPEG (*.jpg *.jpeg *.jpg *.jpeg *.bmp);;JPEG Image File (*.jpeg) "
                            "(*.jpeg);;Bitmaps (*.bmp) (*.bmp)"));
+    }
+
+    void aQuestionThatGoesOnTakesEnterForSim_data() {
+        QTest::addColumn<bool>("ticksStopAsking");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("stopsAsking");
+        QTest::newRow("Enter") << false << int(Qt::Key_Return) << true << false;
+        QTest::newRow("Enter, not asking again") << true << int(Qt::Key_Return) << true << true;
+        QTest::newRow("Escape") << false << int(Qt::Key_Escape) << false << false;
+        // Not asking again would mean going on without asking: with "Não" the box counts for nothing.
+        QTest::newRow("Escape, not asking again") << true << int(Qt::Key_Escape) << false << false;
+    }
+    // The box as the desktop shows it, answered by the keyboard while it is up.
+    void aQuestionThatGoesOnTakesEnterForSim() {
+        QFETCH(bool, ticksStopAsking);
+        QFETCH(int, key);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, stopsAsking);
+        QString shownText;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            shownText = box->text() + '|' + box->checkBox()->text() + '|' + box->defaultButton()->text();
+            box->checkBox()->setChecked(ticksStopAsking);
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        app::QtDialogs dialogs;
+        const app::GoOnAnswer answer =
+            dialogs.askToGoOn(QStringLiteral("Continuar?"), QStringLiteral("Quelmora"));
+        QCOMPARE(shownText, QStringLiteral("Continuar?|Não perguntar de novo|Sim"));
+        QCOMPARE(answer.goesOn, goesOn);
+        QCOMPARE(answer.stopsAsking, stopsAsking);
     }
 };
 

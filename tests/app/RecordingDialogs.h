@@ -75,6 +75,13 @@ public:
         return answer;
     }
 
+    // Recorded among the questions and answered from the same queue; "Não perguntar de novo" is ticked with
+    // a "Sim" when the test says so.
+    app::GoOnAnswer askToGoOn(const QString& text, const QString& caption) override {
+        const bool goesOn = askYesNo(text, caption);
+        return {goesOn, goesOn && stopsAskingWhenGoingOn};
+    }
+
     // Recorded among the questions, with the action offered, and answered from the same queue.
     bool offerAction(const QString& text, const QString& caption, const QString& action) override {
         offeredActions.push_back(action);
@@ -92,6 +99,7 @@ public:
     std::deque<QString> pictureSaveAnswers; // cancel when empty
     std::vector<Message> questions;
     std::deque<bool> questionAnswers; // "Não" (or "Cancelar") when empty
+    bool stopsAskingWhenGoingOn = false;
     QStringList offeredActions;
     // Runs once, while the next message box is up, as the events that reach the program during a modal box.
     std::function<void()> whileShown;

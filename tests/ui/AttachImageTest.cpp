@@ -15,6 +15,7 @@
 #include "seed/SeedConnection.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
+#include "ui/details/AttachSettings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -97,6 +98,13 @@ class AttachImageTest : public QObject, public test::WindowTestCase {
     }
 
     std::vector<std::uint8_t> jpegFile(const QColor& colour) { return seed::encodeJpeg(solid(colour), 95); }
+    std::vector<std::uint8_t> pngFile(const QColor& colour) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !solid(colour).save(&buffer, "PNG"))
+            throw std::runtime_error("cannot make a PNG file");
+        return {png.begin(), png.end()};
+    }
 
     // The stored picture rows of a product, in the order the server keeps them, as "codigo" texts.
     QStringList pictureRows(int codprod) {
@@ -510,6 +518,29 @@ private slots:
         QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
         QVERIFY(foto(pictureRows(fixture::soapJpeg)[0]).starts_with("/9j/"));
         QVERIFY(test::closeTo(test::shownColour(fw.window.img2), cyan));
+    }
+
+    // "Não perguntar de novo" with a "Sim" is kept: the next pictures of another kind are converted without
+    // the question, in this window and in the next.
+    void aConversionNotToBeAskedAgainGoesOnWithoutTheQuestion() {
+        const auto askAgain = qScopeGuard([] { ui::writeAsksBeforeConversion(true); });
+        test::FixtureWindow& fw = openWindow();
+        fw.doubleClickProduct(fixture::soapJpeg);
+        fw.dialogs.questionAnswers.push_back(true);
+        fw.dialogs.stopsAskingWhenGoingOn = true;
+        fw.attach(write("first.png", pngFile(cyan)));
+        QCOMPARE(fw.dialogs.questions.size(), 1u);
+        fw.attach(write("second.png", pngFile(magenta)));
+        QCOMPARE(fw.dialogs.questions.size(), 1u);
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QVERIFY(foto(pictureRows(fixture::soapJpeg)[0]).starts_with("/9j/"));
+        QVERIFY(test::closeTo(test::shownColour(fw.window.img2), magenta));
+
+        test::FixtureWindow& next = openWindow();
+        next.doubleClickProduct(fixture::soapJpeg);
+        next.attach(write("third.png", pngFile(cyan)));
+        QVERIFY(next.dialogs.questions.empty());
+        QVERIFY(test::closeTo(test::shownColour(next.window.img2), cyan));
     }
 
     // A file of another kind that cannot be converted is reported as a file that cannot be loaded: no

@@ -156,25 +156,35 @@ private slots:
         QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
     }
 
-    void onAnEmptyListTheServersErrorIsReportedAndThePageStays() {
+    void onAnEmptyListNothingOpensAndNothingIsShown_data() {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::newRow("no product opened yet") << false;
+        QTest::newRow("a product opened before") << true;
+    }
+    // A list with no product (a search that matched nothing) has nothing to open: no statement goes to the
+    // server, no box is shown, the page in front stays, and the details page keeps what it had.
+    void onAnEmptyListNothingOpensAndNothingIsShown() {
+        QFETCH(bool, openedBefore);
         test::FixtureWindow& fw = openWindow();
         ui::TfrmQuelmora& window = fw.window;
-        fw.doubleClickProduct(fixture::soapJpeg);
+        if (openedBefore)
+            fw.doubleClickProduct(fixture::soapJpeg);
+        const std::string imageStatement = window.qryImagePro.statement();
         window.Edit1->setText(QStringLiteral("XYZ"));
         QCOMPARE(window.DBGrid1->model()->rowCount(), 0);
         window.PageControl1->setCurrentWidget(window.TabSheet2);
+        m_log.clear();
         ui::DataGrid* grid = window.DBGrid1;
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->viewport()->rect().center());
-        QCOMPARE(fw.dialogs.messages.size(), 1u);
-        QVERIFY2(
-            fw.dialogs.messages[0].text.startsWith(QStringLiteral("You have an error in your SQL syntax")),
-            qPrintable(fw.dialogs.messages[0].text));
-        QCOMPARE(fw.dialogs.messages[0].caption, QStringLiteral("Quelmora"));
+        QVERIFY(fw.dialogs.messages.empty());
+        QCOMPARE(m_log.statementsStartingWith("select * from fotoproduto"), 0);
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
-        QVERIFY(!window.qryImagePro.isOpen());
-        QCOMPARE(QString::fromStdString(window.qryImagePro.statement()),
-                 QStringLiteral("select * from fotoproduto\r\nwhere codprod="));
-        QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
+        QCOMPARE(window.qryImagePro.isOpen(), openedBefore);
+        QCOMPARE(window.qryImagePro.statement(), imageStatement);
+        if (openedBefore)
+            QVERIFY(test::closeTo(test::shownColour(window.img2), fixture::soapColour));
+        else
+            QVERIFY(test::showsNothing(window.img2));
     }
 
     // The code and the description follow the list whatever page is in front; the picture stays the one

@@ -30,6 +30,12 @@ int ServerLog::searches() {
     return std::stoi(m_admin.scalar(std::string("SELECT COUNT(*)") + searchStatements));
 }
 
+int ServerLog::statementsStartingWith(const std::string& start) {
+    return std::stoi(m_admin.scalar(
+        "SELECT COUNT(*) FROM mysql.general_log WHERE command_type='Query' AND LEFT(argument, " +
+        std::to_string(start.size()) + ") = '" + start + "'"));
+}
+
 std::string ServerLog::lastSearch() {
     return m_admin.scalar(std::string("SELECT argument") + searchStatements +
                           " ORDER BY event_time DESC LIMIT 1");

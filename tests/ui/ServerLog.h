@@ -19,6 +19,8 @@ public:
     void clear();
     // The product searches received since the last clear().
     int searches();
+    // The statements received since the last clear() that begin with `start` (a constant of the test's).
+    int statementsStartingWith(const std::string& start);
     // The statement of the last product search received.
     std::string lastSearch();
 

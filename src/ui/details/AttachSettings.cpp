@@ -8,6 +8,7 @@ namespace {
 
 const QString enabledKey = QStringLiteral("anexar/reduzirFotos");
 const QString longestSideKey = QStringLiteral("anexar/ladoMaximo");
+const QString asksBeforeConversionKey = QStringLiteral("anexar/perguntarConversao");
 
 // ~/.config/Quelmora/Quelmora.conf
 QSettings userSettings() {
@@ -29,6 +30,14 @@ void writePhotoReduction(const PhotoReduction& reduction) {
     QSettings settings = userSettings();
     settings.setValue(enabledKey, reduction.enabled);
     settings.setValue(longestSideKey, reduction.longestSide);
+}
+
+bool readAsksBeforeConversion() {
+    return userSettings().value(asksBeforeConversionKey, true).toBool();
+}
+
+void writeAsksBeforeConversion(bool asks) {
+    userSettings().setValue(asksBeforeConversionKey, asks);
 }
 
 } // namespace quelmora::ui

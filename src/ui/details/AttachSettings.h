@@ -21,4 +21,9 @@ inline constexpr int largestReductionSide = 20000;
 PhotoReduction readPhotoReduction();
 void writePhotoReduction(const PhotoReduction& reduction);
 
+// Whether an attach asks before it converts a picture to JPEG, kept between runs: on until the user ticks
+// "Não perguntar de novo".
+bool readAsksBeforeConversion();
+void writeAsksBeforeConversion(bool asks);
+
 } // namespace quelmora::ui

@@ -150,6 +150,10 @@ void ListingPage::noteConnectionFailure(const std::exception& error) {
         m_connectionNotice->showFailure(m_windowConnection.server(), error.what());
 }
 
+void ListingPage::noteConnecting() {
+    m_connectionNotice->showConnecting(m_windowConnection.server());
+}
+
 void ListingPage::clearConnectionFailure() {
     m_connectionNotice->clearFailure();
 }

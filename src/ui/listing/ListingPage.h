@@ -62,9 +62,12 @@ public:
     // An error that left the window's connection closed means the server cannot be reached: the page says so.
     void noteConnectionFailure(const std::exception& error);
     void clearConnectionFailure();
+    // The window's connection is being made: the page says so.
+    void noteConnecting();
 
     // The next work runs on new connections.
     void renewConnections();
+    bool searchIsUnderWay() const { return m_searches.isUnderWay(); }
     // Whether a search, a preview or a count asked for is still to be shown.
     bool hasWorkUnderWay() const;
     // Ends the page's work: nothing more is shown.

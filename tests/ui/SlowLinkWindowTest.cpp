@@ -1,0 +1,147 @@
+// The window on a server reached over a slow link, or whose link is cut: typing, switching pages and closing
+// never wait for the connect, the panel says what the connect is doing, and the newest text is searched once
+// the connection is there.
+#include "FixtureWindow.h"
+#include "ProgramFolder.h"
+#include "SlowLink.h"
+#include "WindowTestMain.h"
+#include "seed/Fixture.h"
+#include "ui/ConnectionNotice.h"
+
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QtTest>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace quelmora;
+
+class SlowLinkWindowTest : public QObject, public test::WindowTestCase {
+    Q_OBJECT
+
+    std::unique_ptr<quelmora::testing::SlowLink> m_link;
+    test::ProgramFolder m_folder;
+
+    ui::ConnectionNotice& notice() { return *window().Panel1->findChild<ui::ConnectionNotice*>(); }
+
+    // The window with the patience it has for its users, reaching the server through the link.
+    ui::TfrmQuelmora& openOnTheLink(std::chrono::seconds connectTimeout = std::chrono::seconds(2)) {
+        test::WindowOptions options;
+        options.serverFilePlaces = m_folder.places();
+        options.connection.port = m_link->port();
+        options.connection.connectTimeout = connectTimeout;
+        options.patience = ui::TfrmQuelmora::defaultPatience;
+        return openWindow(std::move(options)).window;
+    }
+
+    static bool settled(const ui::TfrmQuelmora& window) {
+        return QTest::qWaitFor([&] { return !window.hasWorkUnderWay(); }, 20000);
+    }
+
+private slots:
+    void initTestCase() {
+        m_link = std::make_unique<quelmora::testing::SlowLink>(std::string(std::getenv("MARIADB_HOME")) +
+                                                               "/mysqld.sock");
+        m_folder.write(m_link->host() + "\r\n");
+    }
+    void cleanupTestCase() { m_link.reset(); }
+    void init() { m_link->switchOn(); }
+    void cleanup() { closeWindow(); }
+
+    // Every key of a typing while the link connects goes on at once; once connected, only the newest text
+    // is searched, and the notice goes.
+    void typingWhileConnectingSearchesTheNewestTextOnce() {
+        m_log.clear();
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(window.hasWorkUnderWay());
+        QVERIFY(notice().isVisible());
+        QCOMPARE(notice().fullText(), QStringLiteral("Conectando a %1...").arg(m_link->host().c_str()));
+        QTest::keyClicks(window.Edit1, "SHAMPOO");
+        QCOMPARE(window.Edit1->text(), QStringLiteral("SHAMPOO"));
+        QVERIFY(!window.UniConnection1.isConnected());
+
+        QVERIFY(settled(window));
+        QVERIFY(window.UniConnection1.isConnected());
+        QVERIFY(window.qryLista.isOpen());
+        QCOMPARE(m_log.searches(), 1);
+        QVERIFY2(QString::fromStdString(m_log.lastSearch()).contains(QStringLiteral("'%SHAMPOO%'")),
+                 m_log.lastSearch().c_str());
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::shampooTwoPictures));
+        QVERIFY(!notice().isVisible());
+        QVERIFY(dialogs().messages.empty());
+    }
+
+    // With the server as if switched off, the window opens, takes keys and switches pages while its one
+    // connect waits for its time-out; then the notice says why it failed, and no other attempt is made until
+    // the user asks for data again, which connects once the link is back.
+    void typingWhileTheServerIsSwitchedOffWaitsForNothing() {
+        m_link->switchOff();
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QCOMPARE(notice().fullText(), QStringLiteral("Conectando a %1...").arg(m_link->host().c_str()));
+        QTest::keyClicks(window.Edit1, "SHA");
+        window.PageControl1->setCurrentWidget(window.TabSheet1);
+        window.PageControl1->setCurrentWidget(window.TabSheet2);
+        QCOMPARE(window.Edit1->text(), QStringLiteral("SHA"));
+        QVERIFY(window.hasWorkUnderWay());
+        QVERIFY(!window.qryLista.isOpen());
+
+        QVERIFY(settled(window));
+        QVERIFY2(notice().fullText().startsWith(
+                     QStringLiteral("Sem conexão com %1: ").arg(m_link->host().c_str())),
+                 qPrintable(notice().fullText()));
+        QVERIFY(!window.UniConnection1.isConnected());
+        QVERIFY(!window.qryLista.isOpen());
+        QTest::qWait(200);
+        QVERIFY(!window.hasWorkUnderWay());
+        QVERIFY(dialogs().messages.empty());
+
+        m_link->switchOn();
+        QTest::keyClicks(window.Edit1, "M");
+        QVERIFY(settled(window));
+        QVERIFY(window.qryLista.isOpen());
+        QVERIFY(QString::fromStdString(window.qryLista.statement()).contains(QStringLiteral("'%SHAM%'")));
+        QVERIFY(!notice().isVisible());
+        QVERIFY(dialogs().messages.empty());
+    }
+
+    // After a picture is removed the list is read again away from the window's thread: it keeps its rows
+    // until the answer comes, then lists the product now without a picture and stands on it.
+    void theListKeepsItsRowsUntilItIsReadAgain() {
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(settled(window));
+        m_fw->doubleClickProduct(seed::fixture::soapJpeg);
+        window.CheckBox1->setChecked(true);
+        QVERIFY(settled(window));
+        const int withoutPicture = window.qryLista.recordCount();
+        const QPoint at = window.img2->rect().center();
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, at, window.img2->mapToGlobal(at));
+        QApplication::sendEvent(window.img2, &menuAsked);
+        dialogs().questionAnswers.push_back(true);
+        window.actRemoverImagem->trigger();
+
+        QCOMPARE(dialogs().questions.size(), 1u);
+        QVERIFY(window.qryLista.isOpen());
+        QCOMPARE(window.qryLista.recordCount(), withoutPicture);
+        QVERIFY(settled(window));
+        QCOMPARE(window.qryLista.recordCount(), withoutPicture + 1);
+        QCOMPARE(window.qryLista.fieldByName("codprod").text(), std::to_string(seed::fixture::soapJpeg));
+        QVERIFY(dialogs().messages.empty());
+    }
+
+    // Closing does not wait for a connect that would take its whole time-out.
+    void closingWhileConnectingDoesNotWaitForTheTimeOut() {
+        m_link->switchOff();
+        openOnTheLink(std::chrono::seconds(15));
+        QVERIFY(window().hasWorkUnderWay());
+        QElapsedTimer closing;
+        closing.start();
+        closeWindow();
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+    }
+};
+
+QUELMORA_WINDOW_TEST_MAIN(SlowLinkWindowTest)
+#include "SlowLinkWindowTest.moc"
