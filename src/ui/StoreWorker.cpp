@@ -1,11 +1,8 @@
 #include "ui/StoreWorker.h"
 
-#include <QEventLoop>
-#include <QMetaObject>
 #include <QTimer>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <exception>
 
 namespace quelmora::ui {
 namespace {
@@ -15,13 +12,9 @@ constexpr std::chrono::milliseconds progressPeriod{40};
 
 } // namespace
 
-// What the window's thread and the worker share: whether the job is done, and the event loop that waits for
-// it, if there is one, to be told when it is.
+// What the window's thread and the worker share.
 struct StoreWorker::Shared {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = true;
-    QEventLoop* waiting = nullptr;
+    WorkDone done;
     WriteProgress progress;
 };
 
@@ -34,19 +27,12 @@ StoreWorker::~StoreWorker() = default;
 
 void StoreWorker::runAndWait(const catalog::ConnectionSettings& settings, Job job,
                              const std::function<void()>& meanwhile) {
-    {
-        const std::lock_guard lock(m_shared->mutex);
-        m_shared->done = false;
-        m_shared->progress.sent = 0;
-        m_shared->progress.total = 0;
-    }
+    m_shared->done.begin();
+    m_shared->progress.sent = 0;
+    m_shared->progress.total = 0;
     m_worker.ask(settings, [shared = m_shared, job = std::move(job)](catalog::Connection& connection) {
         job(connection, shared->progress);
-        const std::lock_guard lock(shared->mutex);
-        shared->done = true;
-        if (shared->waiting)
-            QMetaObject::invokeMethod(shared->waiting, &QEventLoop::quit, Qt::QueuedConnection);
-        shared->finished.notify_all();
+        shared->done.finish();
     });
     m_display.showWriting();
     QTimer progress;
@@ -60,25 +46,10 @@ void StoreWorker::runAndWait(const catalog::ConnectionSettings& settings, Job jo
     } catch (...) {
         meanwhileError = std::current_exception();
     }
-    waitForJob();
+    m_shared->done.await();
     m_display.hideWriting();
     if (meanwhileError)
         std::rethrow_exception(meanwhileError);
-}
-
-// The job uses what the caller holds on its stack: the wait ends only once it is done, even when an event
-// loop is ended from outside (the application quitting).
-void StoreWorker::waitForJob() {
-    QEventLoop loop;
-    std::unique_lock lock(m_shared->mutex);
-    if (!m_shared->done) {
-        m_shared->waiting = &loop;
-        lock.unlock();
-        loop.exec();
-        lock.lock();
-        m_shared->waiting = nullptr;
-    }
-    m_shared->finished.wait(lock, [this] { return m_shared->done; });
 }
 
 } // namespace quelmora::ui

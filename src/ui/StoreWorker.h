@@ -3,6 +3,7 @@
 #include "catalog/Connection.h"
 #include "catalog/ConnectionWorker.h"
 #include "ui/NewestWork.h"
+#include "ui/WorkDone.h"
 #include "ui/WriteDisplay.h"
 
 #include <atomic>
@@ -65,7 +66,6 @@ private:
 
     void runAndWait(const catalog::ConnectionSettings& settings, Job job,
                     const std::function<void()>& meanwhile);
-    void waitForJob();
 
     WriteDisplay& m_display;
     std::shared_ptr<Shared> m_shared;

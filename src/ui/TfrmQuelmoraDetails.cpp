@@ -11,6 +11,7 @@
 #include "ui/PictureToAttach.h"
 #include "ui/ProductLabel.h"
 #include "ui/TfrmQuelmora.h"
+#include "ui/WorkDone.h"
 #include "ui/details/AttachSettings.h"
 #include "ui/details/DetailsPage.h"
 #include "ui/listing/ListingPage.h"
@@ -21,6 +22,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace quelmora::ui {
 namespace {
@@ -104,8 +109,10 @@ void TfrmQuelmora::attachPictureFile(const std::filesystem::path& arquivo) {
 }
 
 void TfrmQuelmora::storeUnlessBarcodesObject(images::Picture picture, AttachBarcodeCheck& barcodes) {
-    // Decoded for the details picture while the barcode search goes on.
-    m_stagedPicture.prepare(picture, img2->size());
+    // Decoded for the details picture while the barcode search goes on, away from the window's thread: a
+    // large photo takes longer than a frame.
+    const QSize display = img2->size();
+    runAwayFromWindow([this, &picture, display] { m_stagedPicture.prepare(picture, display); });
     const QScopedValueRollback waiting(m_attachBarcodes, &barcodes);
     storeAttachedPicture(std::move(picture));
 }
@@ -141,7 +148,10 @@ void TfrmQuelmora::storePictureRecordAndReturnToProduct() {
 
 // Encodes the staging picture and prepares the product's picture record.
 void TfrmQuelmora::Button1Click() {
-    imgToStr64->setText(images::Base64FromGraphic(img1->picture()));
+    std::string text;
+    const images::Picture& staging = img1->picture();
+    runAwayFromWindow([&text, &staging] { text = images::Base64FromGraphic(staging); });
+    imgToStr64->setText(std::move(text));
     // The record must be the product's own, as stored: the list may have moved since the double-click (or
     // there was none), and a failed attach may have left a change pending. Its rows are then read afresh.
     const std::string codprod = qryLista.fieldByName("codprod").text();
