@@ -21,38 +21,30 @@ void giveBack(RowValues& stored, const PendingRow& row) {
             row.values[i] = std::move(stored[i]);
 }
 
-StoredPicture storeWithUndo(Connection& connection, int codprod, const PendingRow& row,
-                            const SentProgress& sent) {
-    const std::optional<StoredPictureRow> before = readFirstPictureRow(connection, codprod);
-    StoredPicture stored{.row = storeRow(connection, row, sent), .replacement = std::nullopt};
-    try {
-        if (before)
-            stored.replacement = replacementSince(connection, *before);
-    } catch (...) {
-        giveBack(stored.row, row);
-        throw;
-    }
-    return stored;
-}
-
 } // namespace
 
 std::optional<StoredPicture> storePicture(Connection& connection, int codprod, const PendingRow& row,
                                           const PictureStoreSteps& steps) {
-    if (!pictureTableTakesTransactions(connection)) {
-        // A table that cannot take a write back is written only once the picture may be kept.
-        if (!steps.consents())
-            return std::nullopt;
-        return storeWithUndo(connection, codprod, row, steps.sent);
-    }
-    Transaction transaction(connection);
-    StoredPicture stored = storeWithUndo(connection, codprod, row, steps.sent);
+    const bool takesTransactions = pictureTableTakesTransactions(connection);
+    // A table that cannot take a write back is written only once the picture may be kept.
+    if (!takesTransactions && !steps.consents())
+        return std::nullopt;
+    std::optional<Transaction> transaction;
+    if (takesTransactions)
+        transaction.emplace(connection);
+    const std::optional<StoredPictureRow> before = readFirstPictureRow(connection, codprod);
+    StoredPicture stored{.row = storeRow(connection, row, steps.sent), .replacement = std::nullopt};
     try {
-        if (!steps.consents()) {
+        // Only the row written is locked while the caller's checks go on; the product's other rows are read
+        // for the undo once they have answered.
+        if (takesTransactions && !steps.consents()) {
             giveBack(stored.row, row);
             return std::nullopt;
         }
-        transaction.commit();
+        if (before)
+            stored.replacement = replacementSince(connection, *before);
+        if (transaction)
+            transaction->commit();
     } catch (...) {
         giveBack(stored.row, row);
         throw;

@@ -41,8 +41,8 @@ public:
 
     // Runs `write` on a connection made with `windowConnection`'s settings and returns its value once it is
     // done; `meanwhile` runs on the window's thread as soon as the write has started (it may wait and ask
-    // the user) and the wait goes on after it. Raises what `write` raised, as `windowConnection` raises it
-    // (a server lost closes that connection too), or else what `meanwhile` raised.
+    // the user) and the wait goes on after it. Raises what `meanwhile` raised, or else what `write` raised,
+    // as `windowConnection` raises it (a server lost closes that connection too).
     template <typename Value>
     Value run(catalog::Connection& windowConnection, Write<Value> write,
               const std::function<void()>& meanwhile = {}) {

@@ -39,8 +39,6 @@ public:
     QCheckBox* reductionBox() const { return m_reductionBox; }
     QSpinBox* reductionSideBox() const { return m_reductionSide; }
     QLabel* pictureFactsLabel() const { return m_pictureFactsLabel; }
-    QLabel* writingLabel() const { return m_writingLabel; }
-    QProgressBar* writingProgressBar() const { return m_writingProgress; }
 
     bool isCurrent() const;
     void bringForward();
