@@ -1,7 +1,10 @@
 // Attaching a 10 MB JPEG (and a phone's 12 MP one) through "Buscar Imagem", from the file to the refreshed
-// list's preview, next to the bare client storing the same image text and one scaled decode of the photo.
+// list's preview, next to the bare client storing the same image text and one scaled decode of the photo; and
+// the 10 MB one over a slow link, with how long the window went without taking its events.
 #include "BenchDatabase.h"
 #include "GuardedBenchmark.h"
+#include "Heartbeat.h"
+#include "SlowLink.h"
 #include "SmokePass.h"
 #include "WindowSettled.h"
 #include "app/Application.h"
@@ -16,8 +19,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mysql.h>
@@ -134,6 +141,52 @@ void BM_AttachLargePhoto(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(photo(megapixels).size()) / 1e6;
 }
 
+// The 27 MP photo attached over a link of 40 ms round trip and 20 Mbit/s, from the click to the refreshed
+// list; gui_stall_ms is the longest the window's thread went without taking its events meanwhile.
+void BM_AttachSlowLink(benchmark::State& state) {
+    const std::filesystem::path& server = bench::demoDatabase();
+    seed::SeedConnection admin;
+    prepareDatabase(admin);
+    const quelmora::testing::SlowLink link((server / "mysqld.sock").string());
+    const QTemporaryDir program;
+    const std::filesystem::path programFolder = QFile::encodeName(program.path()).toStdString();
+    std::ofstream(programFolder / "sys.txt", std::ios::binary) << link.host() << "\r\n";
+    ChosenFile dialogs(photoFile(27));
+    app::Application application(dialogs, QStringLiteral("Quelmora"));
+    catalog::ConnectionSettings settings;
+    settings.database = database;
+    settings.port = link.port();
+    ui::TfrmQuelmora window(application, settings,
+                            config::ServerFilePlaces{programFolder, programFolder / "fixo" / "sys.txt"},
+                            barcode::BarcodeSearch(QStringLiteral(QUELMORA_BARCODE_READER),
+                                                   barcode::BarcodeSearch::defaultTimeLimit));
+    window.show();
+    bench::waitUntilSettled(window);
+    if (window.qryLista.recordCount() != 1)
+        throw std::runtime_error("the search did not list the product");
+    bench::Heartbeat heartbeat;
+    double longestStall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        removePictures(admin);
+        window.DBGrid1DblClick();
+        state.ResumeTiming();
+        heartbeat.start();
+        window.btnBuscarImagem->click();
+        bench::waitUntilSettled(window);
+        longestStall = std::max(longestStall, heartbeat.stop());
+    }
+    const std::string stored =
+        admin.scalar(std::string("SELECT foto FROM ") + database + ".fotoproduto WHERE codprod=1");
+    if (!dialogs.shown.isEmpty() || stored != images::EncodeBase64(photo(27))) {
+        const std::string why =
+            dialogs.shown.isEmpty() ? "the photo was not stored" : dialogs.shown.constFirst().toStdString();
+        state.SkipWithError(why.c_str());
+    }
+    state.counters["gui_stall_ms"] = longestStall;
+    state.counters["file_MB"] = static_cast<double>(photo(27).size()) / 1e6;
+}
+
 struct CloseStatement {
     void operator()(MYSQL_STMT* statement) const noexcept { mysql_stmt_close(statement); }
 };
@@ -193,6 +246,10 @@ QUELMORA_BENCHMARK(BM_AttachLargePhoto)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(bench::leastTime(4));
+QUELMORA_BENCHMARK(BM_AttachSlowLink)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::fixedIterations(3));
 QUELMORA_BENCHMARK(BM_AttachLargePhoto_Bare)
     ->ArgName("megapixels")
     ->Arg(27)

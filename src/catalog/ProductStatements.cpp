@@ -77,6 +77,12 @@ Statement pictureRowStatesForUpdate(int codprod) {
             "order by codigo for update"};
 }
 
+Statement pictureTableTransactions() {
+    return {"select e.transactions from information_schema.tables t",
+            "join information_schema.engines e on e.engine=t.engine",
+            "where t.table_schema=database() and t.table_name='fotoproduto'"};
+}
+
 Statement removePictureRow(std::int64_t codigo) {
     return {"delete from fotoproduto where codigo=" + std::to_string(codigo)};
 }

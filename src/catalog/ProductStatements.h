@@ -58,6 +58,10 @@ Statement pictureTextForUpdate(std::int64_t codigo);
 // sha2(foto,256).
 Statement pictureRowStatesForUpdate(int codprod);
 
+// Whether fotoproduto, in the connection's database, takes transactions: one row, "YES" or "NO", from the
+// server's description of the table's engine.
+Statement pictureTableTransactions();
+
 // The products whose barcode column holds one of `numbers`, each a text of digits only, as written (leading
 // zeros count; surrounding spaces do not): codprod, descricao, ean13.
 Statement productsWithBarcodes(const std::vector<std::string>& numbers);

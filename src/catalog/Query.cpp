@@ -274,6 +274,10 @@ void Query::insert() {
 }
 
 void Query::post() {
+    post([this](const PendingRow& row) { return storeRow(m_connection, row); });
+}
+
+void Query::post(const RowStoring& storing) {
     requireOpen();
     if (m_state == QueryState::Browse)
         return;
@@ -281,7 +285,7 @@ void Query::post() {
     const std::optional<RowView> original =
         inserting ? std::nullopt
                   : std::optional<RowView>(m_rows.rowView(static_cast<std::size_t>(m_current)));
-    RowValues stored = storeRow(m_connection, m_name, m_columns, original, m_pending, m_assigned);
+    RowValues stored = storing(PendingRow{m_name, m_columns, original, m_pending, m_assigned});
     if (inserting) {
         m_current = std::max(m_current, 0);
         m_rows.insertRow(static_cast<std::size_t>(m_current), std::move(stored));

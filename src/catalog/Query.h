@@ -4,8 +4,10 @@
 #include "catalog/Field.h"
 #include "catalog/Result.h"
 #include "catalog/RowSet.h"
+#include "catalog/RowStore.h"
 #include "catalog/Statement.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +92,11 @@ public:
     // stored row as the database holds it (with its new key). Does nothing in browse state. On failure the
     // query stays in edit or insert state with its values.
     void post();
+    // Stores the row as post() does, the row's statements run by `storing` (storeRow on a connection of its
+    // choosing), while the query stays as it is; what `storing` raises leaves through this call, the query
+    // still in edit or insert state. Until `storing` returns, nothing else may use the query.
+    using RowStoring = std::function<RowValues(const PendingRow& row)>;
+    void post(const RowStoring& storing);
     // Discards a pending edit or insert.
     void cancel();
 

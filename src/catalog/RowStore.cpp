@@ -54,10 +54,12 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 class RowStore {
 public:
-    RowStore(Connection& connection, const std::string& queryName, const std::vector<Column>& columns)
+    RowStore(Connection& connection, const std::string& queryName, const std::vector<Column>& columns,
+             const SentProgress& progress)
         : m_connection(connection)
         , m_queryName(queryName)
-        , m_columns(columns) {}
+        , m_columns(columns)
+        , m_progress(progress) {}
 
     RowValues store(const std::optional<RowView>& original, RowValues& values,
                     const std::vector<bool>& assigned);
@@ -79,6 +81,7 @@ private:
     Connection& m_connection;
     const std::string& m_queryName;
     const std::vector<Column>& m_columns;
+    const SentProgress& m_progress;
     const Column* m_target = nullptr;
     std::size_t m_longDataPiece = longDataPiece;
 };
@@ -218,6 +221,11 @@ Execution RowStore::execute(const std::string& statement, const std::vector<Para
     }
     if (!binds.empty() && mysql_stmt_bind_param(prepared.get(), binds.data()) != 0)
         raise();
+    std::size_t total = 0;
+    for (const Parameter& parameter : parameters)
+        if (parameter.value && parameter.value->size() > longDataThreshold)
+            total += parameter.value->size();
+    std::size_t sent = 0;
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         const auto& value = parameters[i].value;
         if (!value || value->size() <= longDataThreshold)
@@ -227,6 +235,9 @@ Execution RowStore::execute(const std::string& statement, const std::vector<Para
             if (mysql_stmt_send_long_data(prepared.get(), static_cast<unsigned>(i), value->data() + offset,
                                           piece))
                 raise();
+            sent += piece;
+            if (m_progress)
+                m_progress(sent, total);
         }
     }
     if (mysql_stmt_execute(prepared.get()) != 0)
@@ -265,10 +276,9 @@ void RowStore::readBack(RowValues& row, const std::vector<std::size_t>& keys,
 
 } // namespace
 
-RowValues storeRow(Connection& connection, const std::string& queryName, const std::vector<Column>& columns,
-                   const std::optional<RowView>& original, RowValues& values,
-                   const std::vector<bool>& assigned) {
-    return RowStore(connection, queryName, columns).store(original, values, assigned);
+RowValues storeRow(Connection& connection, const PendingRow& row, const SentProgress& progress) {
+    return RowStore(connection, row.queryName, row.columns, progress)
+        .store(row.original, row.values, row.assigned);
 }
 
 } // namespace quelmora::catalog

@@ -92,6 +92,7 @@ void TfrmQuelmora::setUpPages() {
     m_listing = std::make_unique<ListingPage>(*this, dscLista, UniConnection1, m_stagedPicture);
     lblSemImagem = m_listing->picturesCountLabel();
     m_details = std::make_unique<DetailsPage>(*this);
+    m_storeWorker = std::make_unique<StoreWorker>(*m_details);
     btnProximoSemImagem = m_details->nextWithoutPictureButton();
     chkReduzirFotos = m_details->reductionBox();
     spnLadoMaximo = m_details->reductionSideBox();
@@ -104,6 +105,7 @@ void TfrmQuelmora::bindEvents() {
         // The connections of the work done away from the window close with the window's: they may be as
         // stale.
         m_listing->renewConnections();
+        m_storeWorker->renewConnection();
         UniConnection1BeforeDisconnect();
     });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
@@ -114,7 +116,7 @@ void TfrmQuelmora::bindEvents() {
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this,
             [this] { handle([this] { DBGrid1DblClick(); }); });
     connect(btnBuscarImagem, &QPushButton::clicked, this,
-            [this] { handle([this] { attachKeepingPrevious([this] { btnBuscarImagemClick(); }); }); });
+            [this] { handle([this] { btnBuscarImagemClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
 
@@ -123,7 +125,7 @@ void TfrmQuelmora::bindEvents() {
     connect(m_listing.get(), &ListingPage::droppedOnList, this,
             [this](const QStringList& paths) { handle([this, &paths] { importDropped(paths); }); });
     const auto attachWhenDropped = [this](const QStringList& paths) {
-        handle([this, &paths] { attachKeepingPrevious([this, &paths] { attachDropped(paths); }); });
+        handle([this, &paths] { attachDropped(paths); });
     };
     connect(m_listing.get(), &ListingPage::droppedOnPreview, this, attachWhenDropped);
     connect(m_details.get(), &DetailsPage::droppedOnPicture, this, attachWhenDropped);

@@ -14,6 +14,7 @@
 #include "ui/NewestWork.h"
 #include "ui/PictureToAttach.h"
 #include "ui/StagedPicture.h"
+#include "ui/StoreWorker.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QPointer>
@@ -190,18 +191,21 @@ private:
                           std::function<import::ScanResult(const import::ScanOptions&)> scan);
     void refreshAfterImport();
 
-    // An attach, keeping what it replaces so that it can be undone.
-    void attachKeepingPrevious(const std::function<void()>& attach);
     AttachConditions attachConditions();
     void storeAttachedPicture(images::Picture picture);
     void encodeIntoPictureRecord();
     void storePictureRecordAndReturnToProduct();
+    // Stores the picture record on the window's store worker, once the barcodes of the picture being
+    // attached allow it, and keeps what it replaced so that it can be undone.
+    void postPictureRecord();
+    // The picture the barcodes did not allow is dropped from the record and the pictures that showed it.
+    void withdrawAttachedPicture();
     void showStoredPictureAfterFailure(const std::string& codprod);
     bool agreesToReplaceCurrentPicture();
     // Whether the picture whose barcodes are being searched may be stored on the list's current product.
     bool agreesToBarcodesShown(AttachBarcodeCheck& barcodes);
     // Stores the picture on the list's current product, unless it shows another product's barcode and the
-    // user does not agree.
+    // user does not agree: its text goes to the server while the search goes on, and lasts once it allows.
     void storeUnlessBarcodesObject(images::Picture picture, AttachBarcodeCheck& barcodes);
     // The product named with its description as stored.
     QString productLabel(int codprod);
@@ -237,6 +241,10 @@ private:
     // Last, so that their work stops first: nothing it hands back reaches a window being taken apart.
     std::unique_ptr<ListingPage> m_listing;
     std::unique_ptr<DetailsPage> m_details;
+    // The window's writes of pictures, on a connection of their own.
+    std::unique_ptr<StoreWorker> m_storeWorker;
+    // The barcode search of the picture being attached, while its store waits for it.
+    AttachBarcodeCheck* m_attachBarcodes = nullptr;
 };
 
 } // namespace quelmora::ui

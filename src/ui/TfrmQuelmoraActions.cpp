@@ -62,7 +62,7 @@ void TfrmQuelmora::setUpActions() {
     onKey(Qt::CTRL | Qt::Key_I, [this] { btnImportarImagens->click(); });
     onKey(QKeySequence::Paste, [this] {
         if (m_details->isCurrent())
-            handle([this] { attachKeepingPrevious([this] { pastePicture(); }); });
+            handle([this] { pastePicture(); });
     });
 }
 

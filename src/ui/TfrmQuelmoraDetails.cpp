@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "catalog/PictureStore.h"
 #include "catalog/ProductStatements.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
@@ -10,12 +11,21 @@
 #include "ui/PictureToAttach.h"
 #include "ui/ProductLabel.h"
 #include "ui/TfrmQuelmora.h"
+#include "ui/WorkDone.h"
 #include "ui/details/AttachSettings.h"
 #include "ui/details/DetailsPage.h"
 #include "ui/listing/ListingPage.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace quelmora::ui {
 namespace {
@@ -41,6 +51,36 @@ QString attachFilter() {
            QStringLiteral(
                "|Outras imagens (convertidas para JPEG)|*.png;*.webp;*.gif;*.tif;*.tiff;*.heic;*.heif");
 }
+
+// The barcodes of the picture being attached did not allow it to be stored: the user said "Não", or cancelled
+// the wait for them.
+class PictureWithheld : public std::runtime_error {
+public:
+    PictureWithheld()
+        : std::runtime_error("the picture was not stored") {}
+};
+
+// Whether the picture stored on the worker may be kept, given on the window's thread once it is known.
+class StoreConsent {
+public:
+    void give(bool consents) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_consents = consents;
+        }
+        m_given.notify_all();
+    }
+    bool await() {
+        std::unique_lock lock(m_mutex);
+        m_given.wait(lock, [this] { return m_consents.has_value(); });
+        return *m_consents;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    std::optional<bool> m_consents;
+};
 
 } // namespace
 
@@ -72,12 +112,11 @@ void TfrmQuelmora::attachPictureFile(const std::filesystem::path& arquivo) {
 }
 
 void TfrmQuelmora::storeUnlessBarcodesObject(images::Picture picture, AttachBarcodeCheck& barcodes) {
-    // Decoded for the details picture while the barcode search goes on.
-    m_stagedPicture.prepare(picture, img2->size());
-    if (!agreesToBarcodesShown(barcodes)) {
-        m_stagedPicture.forgetPrepared();
-        return;
-    }
+    // Decoded for the details picture while the barcode search goes on, away from the window's thread: a
+    // large photo takes longer than a frame.
+    const QSize display = img2->size();
+    runAwayFromWindow([this, &picture, display] { m_stagedPicture.prepare(picture, display); });
+    const QScopedValueRollback waiting(m_attachBarcodes, &barcodes);
     storeAttachedPicture(std::move(picture));
 }
 
@@ -113,7 +152,10 @@ void TfrmQuelmora::storePictureRecordAndReturnToProduct() {
 
 // Encodes the staging picture and prepares the product's picture record.
 void TfrmQuelmora::Button1Click() {
-    imgToStr64->setText(images::Base64FromGraphic(img1->picture()));
+    std::string text;
+    const images::Picture& staging = img1->picture();
+    runAwayFromWindow([&text, &staging] { text = images::Base64FromGraphic(staging); });
+    imgToStr64->setText(std::move(text));
     // The record must be the product's own, as stored: the list may have moved since the double-click (or
     // there was none), and a failed attach may have left a change pending. Its rows are then read afresh.
     const std::string codprod = qryLista.fieldByName("codprod").text();
@@ -132,7 +174,10 @@ void TfrmQuelmora::Button2Click() {
     m_stagedPicture.show(imgToStr64->sharedText(), *img2);
     qryImagePro.fieldByName("foto").setText(imgToStr64->text());
     try {
-        qryImagePro.post();
+        postPictureRecord();
+    } catch (const PictureWithheld&) {
+        withdrawAttachedPicture();
+        return;
     } catch (const std::exception& erro) {
         m_app.dialogs().messageBox(QStringLiteral("Erro: ") + QString::fromUtf8(erro.what()), m_app.title(),
                                    app::MessageIcon::None);
@@ -149,6 +194,50 @@ void TfrmQuelmora::Button2Click() {
     }
     qryLista.refresh();
     qryLista.locate("CODPROD", CODPROD);
+}
+
+// The record's text goes to the server at once; the barcodes of the picture being attached are awaited
+// meanwhile, on the window's thread, where the user is asked about them.
+void TfrmQuelmora::postPictureRecord() {
+    const int codprod = std::stoi(qryImagePro.fieldByName("CODPROD").text());
+    AttachBarcodeCheck* const barcodes = std::exchange(m_attachBarcodes, nullptr);
+    const auto consent = std::make_shared<StoreConsent>();
+    const auto awaitBarcodes = [this, barcodes, &consent] {
+        try {
+            consent->give(barcodes == nullptr || agreesToBarcodesShown(*barcodes));
+        } catch (...) {
+            consent->give(false);
+            throw;
+        }
+    };
+    std::optional<catalog::PictureChange> replacement;
+    qryImagePro.post([&](const catalog::PendingRow& row) {
+        std::optional<catalog::StoredPicture> stored =
+            m_storeWorker->run<std::optional<catalog::StoredPicture>>(
+                UniConnection1,
+                [&row, codprod, consent](catalog::Connection& connection, WriteProgress& progress) {
+                    return catalog::storePicture(connection, codprod, row,
+                                                 {.sent =
+                                                      [&progress](std::size_t sent, std::size_t total) {
+                                                          progress.total = total;
+                                                          progress.sent = sent;
+                                                      },
+                                                  .consents = [consent] { return consent->await(); }});
+                },
+                awaitBarcodes);
+        if (!stored)
+            throw PictureWithheld();
+        replacement = std::move(stored->replacement);
+        return std::move(stored->row);
+    });
+    if (replacement)
+        keepForUndo(std::move(*replacement));
+}
+
+void TfrmQuelmora::withdrawAttachedPicture() {
+    qryImagePro.cancel();
+    img1->clear();
+    m_details->showStoredPictureOrNone(qryImagePro);
 }
 
 // After a store that failed, the details page shows the product's picture as the database holds it, and

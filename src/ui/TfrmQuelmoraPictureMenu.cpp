@@ -64,37 +64,11 @@ void TfrmQuelmora::removePicture() {
     const QString pergunta = QStringLiteral("Remover a imagem do produto %1?").arg(productLabel(row.codprod));
     if (!m_app.dialogs().askYesNo(pergunta, m_app.title()))
         return;
-    keepForUndo(catalog::removePicture(UniConnection1, row.codigo, row.codprod));
+    keepForUndo(m_storeWorker->run<catalog::PictureChange>(
+        UniConnection1, [row](catalog::Connection& connection, WriteProgress&) {
+            return catalog::removePicture(connection, row.codigo, row.codprod);
+        }));
     showChangedPicture(row.codprod);
-}
-
-void TfrmQuelmora::attachKeepingPrevious(const std::function<void()>& attach) {
-    std::optional<catalog::StoredPictureRow> before;
-    try {
-        if (const std::optional<int> codprod = codeOf(qryLista))
-            before = catalog::readFirstPictureRow(UniConnection1, *codprod);
-    } catch (const std::exception&) {
-        // The attach meets the same failure and reports it.
-    }
-    const auto keepReplacement = [&] {
-        if (!before)
-            return;
-        try {
-            if (std::optional<catalog::PictureChange> replacement =
-                    catalog::replacementSince(UniConnection1, *before))
-                keepForUndo(std::move(*replacement));
-        } catch (const std::exception&) {
-            // What was replaced cannot be told: there is nothing to undo.
-        }
-    };
-    try {
-        attach();
-    } catch (...) {
-        // The picture may have been stored before the command failed.
-        keepReplacement();
-        throw;
-    }
-    keepReplacement();
 }
 
 void TfrmQuelmora::keepForUndo(catalog::PictureChange change) {
@@ -109,7 +83,10 @@ void TfrmQuelmora::undoPictureChange() {
     if (!m_lastPictureChange)
         return;
     const catalog::PictureChange change = *m_lastPictureChange;
-    const catalog::UndoOutcome outcome = catalog::undoPictureChange(UniConnection1, change);
+    const catalog::UndoOutcome outcome = m_storeWorker->run<catalog::UndoOutcome>(
+        UniConnection1, [&change](catalog::Connection& connection, WriteProgress&) {
+            return catalog::undoPictureChange(connection, change);
+        });
     m_lastPictureChange.reset();
     actDesfazer->setText(QStringLiteral("Desfazer"));
     actDesfazer->setEnabled(false);

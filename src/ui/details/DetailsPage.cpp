@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -24,6 +25,12 @@ constexpr QRect reductionSidePlace(607, 4, 80, 23);
 constexpr QRect reductionLabelPlace(693, 3, 120, 25);
 constexpr int factsGap = 1;
 constexpr int factsHeight = 13;
+// "Gravando..." right of the picture's top, its progress bar under it.
+constexpr int writingGap = 6;
+constexpr QSize writingLabelSize(120, 17);
+constexpr QSize writingBarSize(160, 12);
+// Text from this size on goes to the server in several pieces, and its progress is shown.
+constexpr std::size_t largeText = std::size_t{2} * 1024 * 1024;
 
 } // namespace
 
@@ -57,6 +64,19 @@ void DetailsPage::placeControls() {
     m_pictureFactsLabel->setObjectName(QStringLiteral("lblFatosImagem"));
     m_pictureFactsLabel->setGeometry(picture.x(), picture.geometry().bottom() + 1 + factsGap, picture.width(),
                                      factsHeight);
+
+    m_writingLabel = new QLabel(QStringLiteral("Gravando..."), page);
+    m_writingLabel->setObjectName(QStringLiteral("lblGravando"));
+    m_writingLabel->setGeometry(
+        QRect(QPoint(picture.geometry().right() + 1 + writingGap, picture.y()), writingLabelSize));
+    m_writingLabel->hide();
+    m_writingProgress = new QProgressBar(page);
+    m_writingProgress->setObjectName(QStringLiteral("pbGravando"));
+    m_writingProgress->setGeometry(QRect(
+        QPoint(m_writingLabel->x(), m_writingLabel->geometry().bottom() + 1 + factsGap), writingBarSize));
+    m_writingProgress->setTextVisible(false);
+    m_writingProgress->setRange(0, 100);
+    m_writingProgress->hide();
 
     m_reductionBox = new QCheckBox(QStringLiteral("Reduzir fotos maiores que"), page);
     m_reductionBox->setObjectName(QStringLiteral("chkReduzirFotos"));
@@ -102,6 +122,23 @@ void DetailsPage::showStoredPictureOrNone(catalog::Query& pictureRows) {
 
 void DetailsPage::describePicture() {
     m_pictureFacts->follow();
+}
+
+void DetailsPage::showWriting() {
+    m_writingProgress->setValue(0);
+    m_writingLabel->show();
+}
+
+void DetailsPage::showWritten(std::size_t sent, std::size_t total) {
+    if (total < largeText)
+        return;
+    m_writingProgress->setValue(static_cast<int>(sent * 100 / total));
+    m_writingProgress->show();
+}
+
+void DetailsPage::hideWriting() {
+    m_writingLabel->hide();
+    m_writingProgress->hide();
 }
 
 } // namespace quelmora::ui

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/WriteDisplay.h"
+
 #include <QObject>
 #include <QStringList>
+#include <cstddef>
 #include <memory>
 
 class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 
@@ -21,9 +25,10 @@ namespace quelmora::ui {
 class PictureFactsLine;
 
 // The details page "DETALHES" over the form's controls: the product's picture with its facts under it,
-// "Buscar Imagem", "Próximo sem imagem" and the reduction setting, which it keeps between runs. What the user
+// "Buscar Imagem", "Próximo sem imagem" and the reduction setting, which it keeps between runs; right of the
+// picture, "Gravando..." while the window writes a picture, with how far a large one has gone. What the user
 // asks of the page reaches the window by its signals.
-class DetailsPage final : public QObject {
+class DetailsPage final : public QObject, public WriteDisplay {
     Q_OBJECT
 
 public:
@@ -45,6 +50,10 @@ public:
     // The facts under the picture follow what it shows.
     void describePicture();
 
+    void showWriting() override;
+    void showWritten(std::size_t sent, std::size_t total) override;
+    void hideWriting() override;
+
 signals:
     void nextWithoutPictureAsked();
     void droppedOnPicture(const QStringList& paths);
@@ -58,6 +67,8 @@ private:
     QCheckBox* m_reductionBox = nullptr;
     QSpinBox* m_reductionSide = nullptr;
     QLabel* m_pictureFactsLabel = nullptr;
+    QLabel* m_writingLabel = nullptr;
+    QProgressBar* m_writingProgress = nullptr;
     std::unique_ptr<PictureFactsLine> m_pictureFacts;
 };
 

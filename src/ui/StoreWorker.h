@@ -1,0 +1,75 @@
+#pragma once
+
+#include "catalog/Connection.h"
+#include "catalog/ConnectionWorker.h"
+#include "ui/NewestWork.h"
+#include "ui/WorkDone.h"
+#include "ui/WriteDisplay.h"
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace quelmora::ui {
+
+// How far the text of the write under way has gone to the server: set on the worker, read by the window.
+struct WriteProgress {
+    std::atomic<std::size_t> sent{0};
+    std::atomic<std::size_t> total{0};
+};
+
+// The window's writes (an attach's store, a removal, an undo) on a connection of their own, on a thread of
+// their own, one at a time. The window waits for each in an event loop, as it would behind a box: it paints,
+// shows the write under way and takes input meanwhile, while its gate holds back the handlers that would
+// start other work. So the handler that asked for the write still ends with it done, as when the window
+// wrote on its own connection.
+class StoreWorker {
+public:
+    explicit StoreWorker(WriteDisplay& display);
+    ~StoreWorker();
+    // The next write runs on a new connection: the window's was closed or found lost, and the worker's may be
+    // as stale.
+    void renewConnection() { m_worker.renewConnection(); }
+    StoreWorker(const StoreWorker&) = delete;
+    StoreWorker& operator=(const StoreWorker&) = delete;
+
+    template <typename Value> using Write = std::function<Value(catalog::Connection&, WriteProgress&)>;
+
+    // Runs `write` on a connection made with `windowConnection`'s settings and returns its value once it is
+    // done; `meanwhile` runs on the window's thread as soon as the write has started (it may wait and ask
+    // the user) and the wait goes on after it. Raises what `meanwhile` raised, or else what `write` raised,
+    // as `windowConnection` raises it (a server lost closes that connection too).
+    template <typename Value>
+    Value run(catalog::Connection& windowConnection, Write<Value> write,
+              const std::function<void()>& meanwhile = {}) {
+        std::optional<WorkOutcome<Value>> outcome;
+        runAndWait(
+            windowConnection.settings(),
+            [&outcome, &write](catalog::Connection& connection, WriteProgress& progress) {
+                try {
+                    outcome.emplace(write(connection, progress));
+                } catch (...) {
+                    outcome.emplace(std::current_exception());
+                }
+            },
+            meanwhile);
+        return takeOnWindowConnection(*outcome, windowConnection);
+    }
+
+private:
+    struct Shared;
+    using Job = std::function<void(catalog::Connection&, WriteProgress&)>;
+
+    void runAndWait(const catalog::ConnectionSettings& settings, Job job,
+                    const std::function<void()>& meanwhile);
+
+    WriteDisplay& m_display;
+    std::shared_ptr<Shared> m_shared;
+    catalog::ConnectionWorker m_worker;
+};
+
+} // namespace quelmora::ui

@@ -1,0 +1,171 @@
+#include "FixtureWindow.h"
+#include "ProgramFolder.h"
+#include "SlowLink.h"
+#include "WindowTestMain.h"
+#include "images/Base64.h"
+#include "seed/Fixture.h"
+#include "seed/SamplePictures.h"
+#include "ui/ImageControl.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace quelmora;
+namespace fixture = seed::fixture;
+
+namespace {
+
+// A phone's photo of a little over 10 MB: 6100x4550 with fine grain, as a JPEG of quality 95.
+const std::vector<std::uint8_t>& largePhoto() {
+    static const std::vector<std::uint8_t> photo = seed::encodeJpeg(seed::drawPhoto(7, 6100, 4550), 95);
+    return photo;
+}
+
+// What the window shows while the attach's handler runs, looked at every few milliseconds by a timer that
+// only fires when the window's thread takes its events; `whileWriting` acts as the user would, once, while
+// "Gravando..." shows.
+class WritingWatch {
+public:
+    WritingWatch(ui::TfrmQuelmora& window, std::function<void()> whileWriting = {})
+        : m_window(window)
+        , m_whileWriting(std::move(whileWriting)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start(15);
+    }
+
+    int looksWhileWriting = 0;
+    std::set<int> progressShown;
+
+private:
+    void look() {
+        auto* writing = m_window.findChild<QLabel*>(QStringLiteral("lblGravando"));
+        auto* progress = m_window.findChild<QProgressBar*>(QStringLiteral("pbGravando"));
+        if (!writing || !writing->isVisible())
+            return;
+        ++looksWhileWriting;
+        if (progress && progress->isVisible())
+            progressShown.insert(progress->value());
+        if (m_whileWriting)
+            std::exchange(m_whileWriting, nullptr)();
+    }
+
+    ui::TfrmQuelmora& m_window;
+    std::function<void()> m_whileWriting;
+    QTimer m_timer;
+};
+
+} // namespace
+
+// The window's writes of pictures go over a link of 40 ms and 20 Mbit/s, on a connection of their own: the
+// window shows "Gravando..." and how far a large picture has gone, keeps taking events meanwhile, and shows
+// in the end only what the database holds.
+class SlowStoreTest : public QObject, test::WindowTestCase {
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    test::ProgramFolder m_program;
+    std::unique_ptr<quelmora::testing::SlowLink> m_link;
+
+    QString writeLargePhoto() {
+        const QString path = m_files.filePath(QStringLiteral("foto-grande.jpg"));
+        QFile file(path);
+        const auto& bytes = largePhoto();
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
+                static_cast<qint64>(bytes.size()))
+            throw std::runtime_error("cannot write " + path.toStdString());
+        return path;
+    }
+
+    test::FixtureWindow& openWindowOverTheLink() {
+        m_program.write(m_link->host() + "\r\n");
+        test::WindowOptions options;
+        options.serverFilePlaces = m_program.places();
+        options.connection.port = m_link->port();
+        return openWindow(std::move(options));
+    }
+
+    int pictureRowCount(int codprod) {
+        return std::stoi(m_admin.scalar("SELECT COUNT(*) FROM beleza.fotoproduto WHERE codprod=" +
+                                        std::to_string(codprod)));
+    }
+
+private slots:
+    void initTestCase() {
+        m_link = std::make_unique<quelmora::testing::SlowLink>(
+            std::string(qgetenv("QUELMORA_TEST_DATABASE").constData()) + "/mysqld.sock");
+        static_cast<void>(largePhoto());
+    }
+
+    // The photo is stored whole while the window shows its progress and takes what is typed meanwhile: the
+    // search typed runs once the store is done.
+    void aLargePhotoIsStoredWhileTheWindowAnswers() {
+        const auto reload = fixtureReloadedAtEnd();
+        test::FixtureWindow& fw = openWindowOverTheLink();
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        const QString photo = writeLargePhoto();
+        WritingWatch watch(fw.window, [&] { QTest::keyClicks(fw.window.Edit1, "SAB"); });
+        fw.attach(photo);
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codprod=" +
+                                std::to_string(fixture::conditionerNoPicture)),
+                 images::EncodeBase64(largePhoto()));
+        QVERIFY(!fw.window.img2->picture().isEmpty());
+        QCOMPARE(fw.window.img2->picture().size(), QSize(6100, 4550));
+        QVERIFY(watch.looksWhileWriting > 10);
+        QVERIFY2(std::any_of(watch.progressShown.begin(), watch.progressShown.end(),
+                             [](int percent) { return percent > 0 && percent < 100; }),
+                 "no share of the photo was shown on its way");
+        QVERIFY(!fw.window.findChild<QLabel*>(QStringLiteral("lblGravando"))->isVisible());
+        QCOMPARE(fw.window.Edit1->text(), QStringLiteral("SAB"));
+        QTRY_VERIFY(!fw.window.hasWorkUnderWay());
+        for (int row = 0; row < fw.window.DBGrid1->model()->rowCount(); ++row)
+            QVERIFY(fw.window.DBGrid1->model()->index(row, 1).data().toString().contains(u"SAB"));
+    }
+
+    // A second "Buscar Imagem" while the first one's photo is on its way is held back: one picture row, and
+    // the second file is never asked for.
+    void aSecondAttachWaitsForTheFirst() {
+        const auto reload = fixtureReloadedAtEnd();
+        test::FixtureWindow& fw = openWindowOverTheLink();
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        const QString photo = writeLargePhoto();
+        WritingWatch watch(fw.window, [&] { fw.attach(photo); });
+        fw.attach(photo);
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(pictureRowCount(fixture::conditionerNoPicture), 1);
+        QCOMPARE(fw.dialogs.pictureAnswers.size(), 1u);
+    }
+
+    // The server goes away while the photo is on its way: one "Erro: " box, nothing stored, and the details
+    // page shows no picture the database does not hold.
+    void theServerGoneDuringTheStoreIsReportedOnce() {
+        const auto reload = fixtureReloadedAtEnd();
+        test::FixtureWindow& fw = openWindowOverTheLink();
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        const QString photo = writeLargePhoto();
+        WritingWatch watch(fw.window, [] { stopServer(); });
+        fw.attach(photo);
+        startServer();
+
+        QCOMPARE(fw.dialogs.messages.size(), 1u);
+        QVERIFY2(fw.dialogs.messages[0].text.startsWith(QStringLiteral("Erro: ")),
+                 qPrintable(fw.dialogs.messages[0].text));
+        QVERIFY(fw.window.img2->picture().isEmpty());
+        QCOMPARE(pictureRowCount(fixture::conditionerNoPicture), 0);
+    }
+};
+
+QUELMORA_WINDOW_TEST_MAIN(SlowStoreTest)
+#include "SlowStoreTest.moc"
