@@ -27,7 +27,8 @@ constexpr std::uint32_t hardSeed = 2026;
 void BM_BarcodeAccuracy(benchmark::State& state) {
     const std::vector<seed::PhotoRecipe> recipes = seed::distortionMix(mixSeed, photoCount);
     const barcode::BarcodeSearch search(QStringLiteral(QUELMORA_BARCODE_READER),
-                                        barcode::BarcodeSearch::defaultTimeLimit);
+                                        barcode::BarcodeSearch::defaultTimeLimit,
+                                        barcode::defaultReaderMemory, barcode::ReaderLife::ManyPictures);
     int read = 0;
     int wrong = 0;
     for (auto _ : state) {
