@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
@@ -31,6 +32,7 @@ void BM_BarcodeAccuracy(benchmark::State& state) {
                                         barcode::defaultReaderMemory, barcode::ReaderLife::ManyPictures);
     int read = 0;
     int wrong = 0;
+    std::map<seed::HardKind, std::pair<int, int>> hardReads; // by the reader, by the library alone
     for (auto _ : state) {
         for (const seed::PhotoRecipe& recipe : recipes) {
             state.PauseTiming();
@@ -46,8 +48,7 @@ void BM_BarcodeAccuracy(benchmark::State& state) {
             }
         }
         for (const seed::HardKind kind : seed::hardKinds) {
-            int readerRead = 0;
-            int libraryRead = 0;
+            auto& [readerRead, libraryRead] = hardReads[kind];
             for (const seed::PhotoRecipe& recipe : seed::hardRecipes(kind, hardSeed, hardSetCount)) {
                 state.PauseTiming();
                 const seed::BarcodePhoto photo = seed::barcodePhoto(recipe);
@@ -63,11 +64,13 @@ void BM_BarcodeAccuracy(benchmark::State& state) {
                         ++readerRead;
                 }
             }
-            const double pictures = static_cast<double>(state.iterations()) * hardSetCount;
-            const std::string name(seed::hardKindName(kind));
-            state.counters["read_rate_" + name] = readerRead / pictures;
-            state.counters["library_read_rate_" + name] = libraryRead / pictures;
         }
+    }
+    const double pictures = static_cast<double>(state.iterations()) * hardSetCount;
+    for (const auto& [kind, reads] : hardReads) {
+        const std::string name(seed::hardKindName(kind));
+        state.counters["read_rate_" + name] = reads.first / pictures;
+        state.counters["library_read_rate_" + name] = reads.second / pictures;
     }
     const double photos = static_cast<double>(state.iterations()) * photoCount;
     state.counters["read_rate"] = read / photos;

@@ -92,6 +92,7 @@ public:
     void readCandidates(const std::vector<BarCandidate>& candidates);
     // Reads the whole reduced picture in each of ZXing's ways.
     void readWhole();
+    bool hasFound() const { return !m_found.isEmpty(); }
     std::vector<ProductBarcode> found() const { return m_found.agreed(); }
 
 private:
@@ -144,9 +145,12 @@ BarcodeReading readProductBarcodes(std::span<const std::uint8_t> file) {
         const GreyPicture picture(file);
         Search search(picture);
         search.readCandidates(findBarCandidates(picture.reduced()));
-        // The whole reduced picture is read as well: a barcode whose bars were not told apart from what is
-        // around them, or too small for the search, is read there, and one read both ways is checked.
-        search.readWhole();
+        // A small picture is read whole as well, where bars too small for the search are read and a barcode
+        // read both ways is checked; a photo's reduced copy is read whole when no candidate gave a barcode:
+        // bars that were not told apart from what is around them may still be read there.
+        const QSize size = picture.fullSize();
+        if (std::max(size.width(), size.height()) <= smallPictureSide || !search.hasFound())
+            search.readWhole();
         return {search.found(), {}};
     } catch (const images::ImageError& error) {
         return {{}, notes::pictureUnreadable(error.what())};

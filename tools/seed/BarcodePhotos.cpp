@@ -79,7 +79,7 @@ std::vector<bool> linearModules(const Label& label) {
 
 // `label` as it shows wrapped round a can whose axis runs along the bars, `wrap` degrees each way from the
 // middle: columns crowd towards the ends, which also turn darker away from the light. `bars` follows.
-LabelPicture wrappedRound(LabelPicture label, double wrap) {
+LabelPicture wrappedRound(const LabelPicture& label, double wrap) {
     const double halfWidth = label.image.width() / 2.0;
     const double radius = halfWidth / (wrap * std::numbers::pi / 180);
     const auto shown = [&](double x) { return halfWidth + radius * std::sin((x - halfWidth) / radius); };

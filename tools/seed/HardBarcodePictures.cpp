@@ -152,6 +152,7 @@ std::string_view hardKindName(HardKind kind) {
 std::vector<PhotoRecipe> hardRecipes(HardKind kind, std::uint32_t seed, int count) {
     std::mt19937 random(seed + static_cast<std::uint32_t>(kind));
     std::vector<PhotoRecipe> recipes;
+    recipes.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         recipes.push_back(hardRecipe(kind, random));
     return recipes;
