@@ -9,8 +9,20 @@ using namespace quelmora;
 
 namespace {
 
-constexpr int picturesOfEachKind = 10;
 constexpr std::uint32_t kindsSeed = 11;
+
+// Small pictures are where a search tuned for photos loses bars; they are cheap, so they are the most. A
+// 12-megapixel photo takes long to make, so the blurred ones are the fewest.
+int picturesOf(seed::HardKind kind) {
+    switch (kind) {
+    case seed::HardKind::Small:
+        return 40;
+    case seed::HardKind::Blur:
+        return 4;
+    default:
+        return 10;
+    }
+}
 
 bool holds(const std::vector<std::string>& digits, const std::string& wanted) {
     return std::find(digits.begin(), digits.end(), wanted) != digits.end();
@@ -23,7 +35,7 @@ TEST(HardPictures, TheReaderReadsWhatTheLibraryAloneReadsAndNothingElse) {
         const std::string kindName(seed::hardKindName(kind));
         int readerRight = 0;
         int libraryRight = 0;
-        for (const seed::PhotoRecipe& recipe : seed::hardRecipes(kind, kindsSeed, picturesOfEachKind)) {
+        for (const seed::PhotoRecipe& recipe : seed::hardRecipes(kind, kindsSeed, picturesOf(kind))) {
             const seed::BarcodePhoto photo = seed::barcodePhoto(recipe);
             const std::string shown = seed::digitsRead(recipe.labels[0]);
             std::vector<std::string> read;

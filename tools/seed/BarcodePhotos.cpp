@@ -103,7 +103,7 @@ LabelPicture wrappedRound(const LabelPicture& label, double wrap) {
     return {wrapped, QRectF(left, label.bars.top(), right - left, label.bars.height())};
 }
 
-// A bar code on a white label, with blocks standing for the digits under the bars.
+// A bar code on a label of its paper colour, with blocks standing for the digits under the bars.
 LabelPicture linearLabel(const Label& label) {
     const std::vector<bool> modules = linearModules(label);
     const int width = quietLeft + static_cast<int>(modules.size()) + quietRight;
@@ -121,9 +121,13 @@ LabelPicture linearLabel(const Label& label) {
     const int digitsTop = (marginAbove + barsModules + 2) * modulePixels;
     const int digits = static_cast<int>(label.digits.size());
     const int digitModules = static_cast<int>(modules.size()) / digits;
-    for (int digit = 0; digit < digits; ++digit)
-        painter.drawRect((quietLeft + digit * digitModules + 1) * modulePixels, digitsTop,
-                         (digitModules - 2) * modulePixels, 8 * modulePixels);
+    for (int digit = 0; digit < digits; ++digit) {
+        // An EAN-13's first digit stands left of its bars, and its right half after the centre guard.
+        const int left =
+            digits == 13 ? quietLeft - 7 + digit * 7 + (digit > 6 ? 5 : 0) : quietLeft + digit * digitModules;
+        painter.drawRect((left + 1) * modulePixels, digitsTop, (digitModules - 2) * modulePixels,
+                         8 * modulePixels);
+    }
     painter.end();
     const QRectF bars(quietLeft * modulePixels, marginAbove * modulePixels,
                       static_cast<double>(modules.size()) * modulePixels, barsModules * modulePixels);
