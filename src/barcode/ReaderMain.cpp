@@ -73,6 +73,10 @@ std::optional<std::size_t> nextRequest() {
     return bytes;
 }
 
+// The largest picture buffer an idle reader keeps for the next picture: fresh memory is slow to touch, but a
+// reader kept for the window's life should not hold a huge picture's worth.
+constexpr std::size_t maxKeptBufferBytes = std::size_t{32} << 20;
+
 // Answers one request after another; 0 when the input ends between them.
 int servePictures() {
     std::vector<std::uint8_t> file;
@@ -82,6 +86,8 @@ int servePictures() {
             return 1;
         if (!written(readerAnswer(readingOf(file)) + std::string(answerEnd)))
             return 1;
+        if (file.capacity() > maxKeptBufferBytes)
+            std::vector<std::uint8_t>().swap(file);
     }
     return std::feof(stdin) && !std::ferror(stdin) ? 0 : 1;
 }
