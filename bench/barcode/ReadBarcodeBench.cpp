@@ -1,5 +1,6 @@
 // A 12-megapixel phone photo, 4000 x 3000 JPEG, read for barcodes from its file's bytes through the reader
-// program, as the program reads it: with an EAN-13 taking a tenth of its width, and the same photo without.
+// program, as an import reads it (one reader kept for picture after picture): with an EAN-13 taking a tenth
+// of its width, and the same photo without.
 #include "GuardedBenchmark.h"
 #include "barcode/BarcodeSearch.h"
 #include "seed/BarcodePhotos.h"
@@ -29,7 +30,8 @@ seed::PhotoRecipe phonePhoto(bool withBarcode) {
 void readPhoto(benchmark::State& state, bool withBarcode) {
     const std::vector<std::uint8_t> jpeg = seed::barcodePhoto(phonePhoto(withBarcode)).jpeg;
     const barcode::BarcodeSearch search(QStringLiteral(QUELMORA_BARCODE_READER),
-                                        barcode::BarcodeSearch::defaultTimeLimit);
+                                        barcode::BarcodeSearch::defaultTimeLimit,
+                                        barcode::defaultReaderMemory, barcode::ReaderLife::ManyPictures);
     for (auto _ : state) {
         const barcode::BarcodeReading reading = search.search(jpeg);
         if (reading.barcodes.size() != (withBarcode ? 1u : 0u) || !reading.note.empty()) {

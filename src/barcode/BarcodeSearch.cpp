@@ -1,40 +1,92 @@
 #include "barcode/BarcodeSearch.h"
 
 #include "barcode/ReaderAnswer.h"
+#include "barcode/ReaderProcess.h"
 #include "barcode/ReadingNotes.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
-#include <sys/resource.h>
+#include <mutex>
+#include <vector>
 
 namespace quelmora::barcode {
+
+// The readers that answered their last picture and wait for the next.
+class IdleReaders {
+public:
+    std::unique_ptr<ReaderProcess> take() {
+        const std::lock_guard lock(m_lock);
+        if (m_readers.empty())
+            return nullptr;
+        std::unique_ptr<ReaderProcess> reader = std::move(m_readers.back());
+        m_readers.pop_back();
+        return reader;
+    }
+    void giveBack(std::unique_ptr<ReaderProcess> reader) {
+        const std::lock_guard lock(m_lock);
+        m_readers.push_back(std::move(reader));
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<ReaderProcess>> m_readers;
+};
+
 namespace {
 
 // The reader needs to find nothing but its libraries and speak the user's language; what else the program
 // was given (passwords, the option file's place) is none of its business.
-QProcessEnvironment readerEnvironment() {
+std::vector<std::string> readerEnvironment() {
     const QProcessEnvironment program = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment reader;
+    std::vector<std::string> reader;
     for (const QString& name : {QStringLiteral("PATH"), QStringLiteral("LANG")})
         if (program.contains(name))
-            reader.insert(name, program.value(name));
+            reader.push_back((name + '=' + program.value(name)).toStdString());
     return reader;
+}
+
+std::unique_ptr<ReaderProcess> startedReader(const QString& program, bool forManyPictures,
+                                             std::uint64_t memoryLimit) {
+    std::vector<std::string> arguments;
+    if (forManyPictures)
+        arguments.emplace_back(manyPicturesArgument);
+    return ReaderProcess::start(QFile::encodeName(program).toStdString(), arguments, readerEnvironment(),
+                                readerMemoryIsLimited ? memoryLimit : 0);
+}
+
+// The note for a reader whose answer did not come whole: how it ended, or that it took too long (no ending).
+std::string failureNote(const std::optional<ReaderProcess::Ending>& ending) {
+    if (!ending)
+        return notes::timedOut();
+    if (ending->crashed)
+        return notes::readerCrashed();
+    if (ending->exitCode != 0)
+        return notes::readerExited(ending->exitCode);
+    return notes::readerAnswerUnclear();
+}
+
+BarcodeReading readingOrUnclear(std::string_view answer) {
+    std::optional<BarcodeReading> reading = parsedReaderAnswer(answer);
+    if (!reading)
+        return {{}, notes::readerAnswerUnclear()};
+    return std::move(*reading);
 }
 
 } // namespace
 
 BarcodeSearch::BarcodeSearch()
-    : BarcodeSearch(defaultReaderProgram(), defaultTimeLimit) {}
+    : BarcodeSearch(defaultReaderProgram(), defaultTimeLimit, defaultReaderMemory, ReaderLife::ManyPictures) {
+}
 
 BarcodeSearch::BarcodeSearch(QString readerProgram, std::chrono::milliseconds timeLimit,
-                             std::uint64_t memoryLimit)
+                             std::uint64_t memoryLimit, ReaderLife life)
     : m_readerProgram(std::move(readerProgram))
     , m_timeLimit(timeLimit)
-    , m_memoryLimit(memoryLimit) {}
+    , m_memoryLimit(memoryLimit)
+    , m_idleReaders(life == ReaderLife::ManyPictures ? std::make_shared<IdleReaders>() : nullptr) {}
 
 QString BarcodeSearch::defaultReaderProgram() {
     return readerProgramFor(
@@ -55,40 +107,55 @@ QString BarcodeSearch::readerProgramFor(const QString& programFolder) {
 BarcodeReading BarcodeSearch::search(std::span<const std::uint8_t> file) const {
     if (file.size() > maxReaderFileBytes)
         return {{}, notes::pictureTooLarge(maxReaderFileBytes)};
+    return m_idleReaders ? searchWithKeptReader(file) : searchWithOneReader(file);
+}
+
+BarcodeReading BarcodeSearch::searchWithOneReader(std::span<const std::uint8_t> file) const {
     const QDeadlineTimer deadline(m_timeLimit);
-    QProcess reader;
-    // What the reader says on its error output (ZXing's failed assertions) is of no use to the caller.
-    reader.setStandardErrorFile(QProcess::nullDevice());
-    reader.setProcessEnvironment(readerEnvironment());
-    if constexpr (readerMemoryIsLimited)
-        // Runs in the child between fork and exec: a system call only.
-        reader.setChildProcessModifier([limit = m_memoryLimit] {
-            const rlimit addressSpace{limit, limit};
-            setrlimit(RLIMIT_AS, &addressSpace);
-        });
-    reader.start(m_readerProgram, {});
-    if (!reader.waitForStarted(static_cast<int>(deadline.remainingTime())))
+    const std::unique_ptr<ReaderProcess> reader = startedReader(m_readerProgram, false, m_memoryLimit);
+    if (!reader)
         return {{}, notes::readerNotStarted()};
-    reader.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
-    reader.closeWriteChannel();
-    // Writing the picture and reading the answer both go on while this waits.
-    if (!reader.waitForFinished(static_cast<int>(deadline.remainingTime()))) {
-        const bool timedOut = reader.state() != QProcess::NotRunning;
-        reader.kill();
-        reader.waitForFinished();
-        if (timedOut)
-            return {{}, notes::timedOut()};
+    // A reader that stops reading early (one that failed) is told by how it ended.
+    if (reader->send(file, deadline))
+        reader->endInput();
+    std::string answer;
+    reader->receive(
+        answer, [](const std::string&) { return false; }, deadline);
+    const std::optional<ReaderProcess::Ending> ending = reader->ending(deadline);
+    if (!ending || ending->crashed || ending->exitCode != 0)
+        return {{}, failureNote(ending)};
+    return readingOrUnclear(answer);
+}
+
+BarcodeReading BarcodeSearch::searchWithKeptReader(std::span<const std::uint8_t> file) const {
+    const QDeadlineTimer deadline(m_timeLimit);
+    const std::string request = pictureRequestLine(file.size());
+    const auto requestBytes =
+        std::span(reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
+    std::unique_ptr<ReaderProcess> reader = m_idleReaders->take();
+    // An idle reader that has gone meanwhile (ended from outside) does not take this picture down with it.
+    if (reader && !reader->send(requestBytes, deadline))
+        reader.reset();
+    if (!reader) {
+        reader = startedReader(m_readerProgram, true, m_memoryLimit);
+        if (!reader)
+            return {{}, notes::readerNotStarted()};
+        if (!reader->send(requestBytes, deadline))
+            return {{}, failureNote(reader->ending(deadline))};
     }
-    if (reader.exitStatus() == QProcess::CrashExit)
-        return {{}, notes::readerCrashed()};
-    if (reader.exitCode() != 0)
-        return {{}, notes::readerExited(reader.exitCode())};
-    const QByteArray answer = reader.readAllStandardOutput();
-    std::optional<BarcodeReading> reading =
-        parsedReaderAnswer(std::string_view(answer.constData(), answer.size()));
-    if (!reading)
-        return {{}, notes::readerAnswerUnclear()};
-    return std::move(*reading);
+    std::string answer;
+    // The answer is whole at its end line, which no other line ends like.
+    const std::string endLine = '\n' + std::string(answerEnd);
+    const auto isWhole = [&](const std::string& text) {
+        return text == answerEnd || text.ends_with(endLine);
+    };
+    if (!reader->send(file, deadline) || !reader->receive(answer, isWhole, deadline))
+        return {{}, failureNote(reader->ending(deadline))};
+    answer.resize(answer.size() - answerEnd.size());
+    BarcodeReading reading = readingOrUnclear(answer);
+    if (reading.note != notes::readerAnswerUnclear())
+        m_idleReaders->giveBack(std::move(reader));
+    return reading;
 }
 
 } // namespace quelmora::barcode

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view barcodeWord = "barcode ";
 constexpr std::string_view noteWord = "note ";
+constexpr std::string_view pictureWord = "picture ";
 
 void appendNumber(std::string& out, double value) {
     std::array<char, 32> text{};
@@ -60,6 +61,21 @@ std::optional<ProductBarcode> barcodeOf(std::string_view line) {
 }
 
 } // namespace
+
+std::string pictureRequestLine(std::size_t bytes) {
+    return std::string(pictureWord) + std::to_string(bytes) + '\n';
+}
+
+std::optional<std::size_t> parsedPictureRequestLine(std::string_view line) {
+    if (!line.starts_with(pictureWord))
+        return std::nullopt;
+    line.remove_prefix(pictureWord.size());
+    std::size_t bytes = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), bytes);
+    if (error != std::errc() || end != line.data() + line.size() || line.empty())
+        return std::nullopt;
+    return bytes;
+}
 
 std::string readerAnswer(const BarcodeReading& reading) {
     std::string answer;

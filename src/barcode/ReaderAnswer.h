@@ -14,7 +14,19 @@
 //   note leitura do código de barras falhou: imagem ilegível (JPEG error #53)
 //
 // The eight numbers are the corners of the barcode's place, in order.
+//
+// Started with the argument manyPicturesArgument, the program reads one picture after another: each is a
+// line "picture <bytes>" followed by that many bytes of the file, and each answer above is followed by the
+// line "end". The end of its input ends it.
 namespace quelmora::barcode {
+
+inline constexpr const char* manyPicturesArgument = "--pictures";
+inline constexpr std::string_view answerEnd = "end\n";
+
+// "picture <bytes>\n".
+std::string pictureRequestLine(std::size_t bytes);
+// The bytes a request line announces; nullopt for any other line (given without its line feed).
+std::optional<std::size_t> parsedPictureRequestLine(std::string_view line);
 
 std::string readerAnswer(const BarcodeReading& reading);
 

@@ -116,8 +116,29 @@ std::optional<ProductBarcode> productBarcodeOf(const ZXing::Result& result) {
     return barcode;
 }
 
-std::optional<ProductBarcode> readProductBarcode(const QImage& grey) {
-    return productBarcodeOf(ZXing::ReadBarcode(viewOf(grey), productHints().setTryRotate(true)));
+std::vector<ProductBarcode> readWholeEachWay(const QImage& grey) {
+    // As the library reads by default: its local threshold, and a look at a third of the size as well.
+    const ZXing::DecodeHints asLibrary = productHints().setTryRotate(true).setTryDownscale(true);
+    const ZXing::DecodeHints globalThreshold =
+        ZXing::DecodeHints(asLibrary).setBinarizer(ZXing::Binarizer::GlobalHistogram);
+    std::vector<ProductBarcode> readings;
+    const auto read = [&](const QImage& image, const ZXing::DecodeHints& hints, double scale) {
+        std::optional<ProductBarcode> barcode = productBarcodeOf(ZXing::ReadBarcode(viewOf(image), hints));
+        if (!barcode)
+            return;
+        for (QPointF& corner : barcode->place)
+            corner /= scale;
+        readings.push_back(std::move(*barcode));
+    };
+    read(grey, asLibrary, 1);
+    read(grey, globalThreshold, 1);
+    if (std::max(grey.width(), grey.height()) <= smallPictureSide) {
+        const QImage twice = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        read(twice, asLibrary, 2);
+        read(twice, globalThreshold, 2);
+        read(stretchedContrast(grey), asLibrary, 1);
+    }
+    return readings;
 }
 
 std::optional<ProductBarcode> readWindowRows(const QImage& window) {

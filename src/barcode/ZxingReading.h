@@ -5,6 +5,7 @@
 #include <QImage>
 #include <ZXing/Result.h>
 #include <optional>
+#include <vector>
 
 // The one place that calls ZXing. Only its single-result reading is used, never on more than a reduced or a
 // cropped picture: ZXing 1.4's multi-result reading fails an assertion (and so ends the process) on some
@@ -16,8 +17,16 @@ namespace quelmora::barcode {
 // here whatever ZXing says.
 std::optional<ProductBarcode> productBarcodeOf(const ZXing::Result& result);
 
-// The product barcode ZXing reads in a whole 8-bit grey picture, turned by quarters too, if any.
-std::optional<ProductBarcode> readProductBarcode(const QImage& grey);
+// The long side up to which a picture counts as small: a supplier's web picture or a phone's crop, whose
+// bars may be one or two pixels a module. It is read whole in more ways than a photo.
+inline constexpr int smallPictureSide = 800;
+
+// The product barcodes ZXing reads in a whole 8-bit grey picture, turned by quarters too: one reading for
+// each way of reading it that finds one, in its pixels. Each picture is read as the library reads it by
+// default and with its global threshold; a small one also at twice its size (bars of one pixel a module
+// read there) and with its contrast stretched. Ways that read the same barcode give it more than once; ways
+// that read one place differently give both, for the caller to see that they disagree.
+std::vector<ProductBarcode> readWholeEachWay(const QImage& grey);
 
 // The product barcode that the rows of a straightened window (its rows across the bars) agree on. Each row
 // is read on its own, with two thresholds: each row's own (ZXing's histogram) and the middle of the window's

@@ -1,6 +1,7 @@
 #include "barcode/ReaderAnswer.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace quelmora::barcode;
 
@@ -55,6 +56,28 @@ const char* const unclearAnswers[] = {
 TEST(ReaderAnswer, AnAnswerWithAnyLineOutOfFormIsNoReading) {
     for (const char* answer : unclearAnswers)
         EXPECT_FALSE(parsedReaderAnswer(answer).has_value()) << answer;
+}
+
+struct RequestLineCase {
+    const char* line; // without its line feed
+    std::optional<std::size_t> bytes;
+};
+
+const RequestLineCase requestLineCases[] = {
+    {"picture 0", 0},
+    {"picture 2500000", 2500000},
+    {"picture ", std::nullopt},
+    {"picture -1", std::nullopt},
+    {"picture 12x", std::nullopt},
+    {"picture  12", std::nullopt},
+    {"picture 99999999999999999999999", std::nullopt},
+    {"barcode EAN-13 7891234001016 1 2 3 4 5 6 7 8", std::nullopt},
+};
+
+TEST(ReaderAnswer, ARequestLineAnnouncesThePicturesBytesAndNothingElseIsOne) {
+    for (const RequestLineCase& c : requestLineCases)
+        EXPECT_EQ(parsedPictureRequestLine(c.line), c.bytes) << c.line;
+    EXPECT_EQ(pictureRequestLine(4096), "picture 4096\n");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <utility>
 
 namespace quelmora::seed {
@@ -45,12 +46,28 @@ std::vector<bool> modulesOf(const ZXing::BitMatrix& matrix) {
     return modules;
 }
 
+ZXing::BarcodeFormat writerFormat(Symbol symbol) {
+    switch (symbol) {
+    case Symbol::Ean8:
+        return ZXing::BarcodeFormat::EAN8;
+    case Symbol::UpcA:
+        return ZXing::BarcodeFormat::UPCA;
+    case Symbol::UpcE:
+        return ZXing::BarcodeFormat::UPCE;
+    case Symbol::Code128:
+        return ZXing::BarcodeFormat::Code128;
+    case Symbol::QrCode:
+        return ZXing::BarcodeFormat::QRCode;
+    case Symbol::Ean13:
+    case Symbol::Ean13WrongCheckDigit:
+        break;
+    }
+    return ZXing::BarcodeFormat::EAN13;
+}
+
 std::vector<bool> linearModules(const Label& label) {
-    if (label.symbol == Symbol::Code128)
-        return modulesOf(
-            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::Code128).setMargin(0).encode(label.digits, 0, 0));
     std::vector<bool> modules = modulesOf(
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(0).encode(label.digits, 0, 0));
+        ZXing::MultiFormatWriter(writerFormat(label.symbol)).setMargin(0).encode(label.digits, 0, 0));
     if (label.symbol == Symbol::Ean13WrongCheckDigit) {
         // ZXing's writer refuses a wrong check digit, so the check digit's bars are redrawn for another one.
         const int wrong = (label.digits.back() - '0' + 1) % 10;
@@ -60,15 +77,41 @@ std::vector<bool> linearModules(const Label& label) {
     return modules;
 }
 
-// A bar code on a white label, with blocks standing for the digits under the bars.
+// `label` as it shows wrapped round a can whose axis runs along the bars, `wrap` degrees each way from the
+// middle: columns crowd towards the ends, which also turn darker away from the light. `bars` follows.
+LabelPicture wrappedRound(const LabelPicture& label, double wrap) {
+    const double halfWidth = label.image.width() / 2.0;
+    const double radius = halfWidth / (wrap * std::numbers::pi / 180);
+    const auto shown = [&](double x) { return halfWidth + radius * std::sin((x - halfWidth) / radius); };
+    const int width = static_cast<int>(std::ceil(2 * radius * std::sin(halfWidth / radius)));
+    const double shift = (label.image.width() - width) / 2.0;
+    QImage wrapped(width, label.image.height(), QImage::Format_RGB32);
+    for (int y = 0; y < wrapped.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(label.image.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(wrapped.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double across = std::clamp((x + 0.5 + shift - halfWidth) / radius, -1.0, 1.0);
+            const double source = halfWidth + radius * std::asin(across);
+            const QRgb pixel = in[std::clamp(static_cast<int>(source), 0, label.image.width() - 1)];
+            const double light = 0.7 + 0.3 * std::sqrt(1 - across * across);
+            out[x] = qRgb(static_cast<int>(qRed(pixel) * light), static_cast<int>(qGreen(pixel) * light),
+                          static_cast<int>(qBlue(pixel) * light));
+        }
+    }
+    const double left = shown(label.bars.left()) - shift;
+    const double right = shown(label.bars.right()) - shift;
+    return {wrapped, QRectF(left, label.bars.top(), right - left, label.bars.height())};
+}
+
+// A bar code on a label of its paper colour, with blocks standing for the digits under the bars.
 LabelPicture linearLabel(const Label& label) {
     const std::vector<bool> modules = linearModules(label);
     const int width = quietLeft + static_cast<int>(modules.size()) + quietRight;
     const int height = marginAbove + barsModules + digitsBand;
     QImage image(width * modulePixels, height * modulePixels, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(label.paper);
     QPainter painter(&image);
-    const QColor ink(25, 25, 30);
+    const QColor& ink = label.ink;
     for (std::size_t x = 0; x < modules.size(); ++x)
         if (modules[x])
             painter.fillRect((quietLeft + static_cast<int>(x)) * modulePixels, marginAbove * modulePixels,
@@ -76,12 +119,19 @@ LabelPicture linearLabel(const Label& label) {
     painter.setPen(QPen(ink, modulePixels));
     painter.setBrush(Qt::NoBrush);
     const int digitsTop = (marginAbove + barsModules + 2) * modulePixels;
-    for (int digit = 0; digit < 13; ++digit)
-        painter.drawRect((quietLeft - 7 + digit * 7 + (digit > 6 ? 5 : 0)) * modulePixels + modulePixels,
-                         digitsTop, 5 * modulePixels, 8 * modulePixels);
+    const int digits = static_cast<int>(label.digits.size());
+    const int digitModules = static_cast<int>(modules.size()) / digits;
+    for (int digit = 0; digit < digits; ++digit) {
+        // An EAN-13's first digit stands left of its bars, and its right half after the centre guard.
+        const int left =
+            digits == 13 ? quietLeft - 7 + digit * 7 + (digit > 6 ? 5 : 0) : quietLeft + digit * digitModules;
+        painter.drawRect((left + 1) * modulePixels, digitsTop, (digitModules - 2) * modulePixels,
+                         8 * modulePixels);
+    }
+    painter.end();
     const QRectF bars(quietLeft * modulePixels, marginAbove * modulePixels,
                       static_cast<double>(modules.size()) * modulePixels, barsModules * modulePixels);
-    return {image, bars};
+    return label.wrap > 0 ? wrappedRound({image, bars}, label.wrap) : LabelPicture{image, bars};
 }
 
 LabelPicture qrLabel(const Label& label) {
@@ -181,6 +231,24 @@ void addNoise(QImage& image, QRect area, double sigma, std::mt19937& random) {
     }
 }
 
+// A bright blob, as a lamp's reflection on a glossy label, over the first label's bars around `barsCentre`.
+void addGlare(QImage& photo, const PhotoRecipe& recipe, QPointF barsCentre) {
+    const Label& label = recipe.labels.front();
+    const double barsWidth = label.widthShare * recipe.size.width();
+    const double turn = label.angle * std::numbers::pi / 180;
+    const QPointF centre =
+        barsCentre + QPointF(std::cos(turn), std::sin(turn)) * (recipe.glareShift * barsWidth);
+    const double radius = 0.25 * barsWidth;
+    QRadialGradient blob(centre, radius);
+    blob.setColorAt(0, QColor(255, 255, 255, static_cast<int>(255 * recipe.glare)));
+    blob.setColorAt(0.5, QColor(255, 255, 255, static_cast<int>(200 * recipe.glare)));
+    blob.setColorAt(1, QColor(255, 255, 255, 0));
+    QPainter painter(&photo);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(blob);
+    painter.drawEllipse(centre, radius, radius);
+}
+
 double uniform(std::mt19937& random, double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(random);
 }
@@ -190,6 +258,7 @@ double uniform(std::mt19937& random, double low, double high) {
 QImage drawBarcodePhoto(const PhotoRecipe& recipe, std::vector<QPointF>* barCentres) {
     QImage photo = background(recipe.background, recipe.size).copy();
     QRectF touched;
+    std::vector<QPointF> centres;
     {
         QPainter painter(&photo);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -203,10 +272,13 @@ QImage drawBarcodePhoto(const PhotoRecipe& recipe, std::vector<QPointF>* barCent
             painter.setTransform(placement);
             painter.drawImage(0, 0, picture.image);
             touched |= placement.mapRect(QRectF(picture.image.rect()));
-            if (barCentres)
-                barCentres->push_back(placement.map(picture.bars.center()));
+            centres.push_back(placement.map(picture.bars.center()));
         }
     }
+    if (recipe.glare > 0 && !centres.empty())
+        addGlare(photo, recipe, centres.front());
+    if (barCentres)
+        barCentres->insert(barCentres->end(), centres.begin(), centres.end());
     const double margin = 4 * recipe.blur + 2;
     const QRect area =
         touched.adjusted(-margin, -margin, margin, margin).toAlignedRect().intersected(photo.rect());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QSize>
@@ -17,6 +18,9 @@ namespace quelmora::seed {
 // What a label carries.
 enum class Symbol {
     Ean13,
+    Ean8,
+    UpcA,
+    UpcE,
     Ean13WrongCheckDigit, // a well-formed EAN-13 whose check digit's bars say another digit
     QrCode,               // the digits in a QR code
     Code128,              // the digits in CODE-128
@@ -25,21 +29,26 @@ enum class Symbol {
 // One label in a photo.
 struct Label {
     Symbol symbol = Symbol::Ean13;
-    std::string digits;            // 13 digits for the EAN-13 symbols
+    std::string digits;            // with the check digit: 13 for EAN-13, 12 for UPC-A, 8 for EAN-8 and UPC-E
     double widthShare = 0.1;       // the bars' width as a share of the picture's width
     QPointF centreShare{0.5, 0.5}; // where the bars' centre is, as a share of the picture's size
     double angle = 0;              // degrees, clockwise
     double perspective = 0;        // how much one side of the label shrinks, as a share of its height
     int tiltedSide = 0;            // which side shrinks, 0 to 3
+    QColor ink{25, 25, 30};        // the bars' colour
+    QColor paper{Qt::white};       // the label's colour
+    double wrap = 0;               // how far round a can the label goes: degrees at each end, 0 for flat
 };
 
 struct PhotoRecipe {
     std::uint32_t background = 1; // the seed of the photo behind the labels
     QSize size{4000, 3000};
     std::vector<Label> labels;
-    double blur = 0;  // the sigma of a Gaussian blur around the labels, in pixels
-    double noise = 0; // the sigma of grey-level noise around the labels
-    int quality = 90; // JPEG quality
+    double blur = 0;       // the sigma of a Gaussian blur around the labels, in pixels
+    double noise = 0;      // the sigma of grey-level noise around the labels
+    int quality = 90;      // JPEG quality
+    double glare = 0;      // the strength (0 to 1) of a bright blob over the first label's bars
+    double glareShift = 0; // where the blob is, from the bars' centre along them, as a share of their width
     std::uint32_t seed = 1;
 };
 
