@@ -34,10 +34,12 @@ public:
 
     test::RawReply get(const std::string& path) const {
         test::RawReply reply = test::sendAndReceive(
-            m_service.port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_service.port()) +
+            m_service.port(), "GET " + path +
+                                  " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_service.port()) +
                                   "\r\nCookie: " + m_cookie + "\r\nConnection: close\r\n\r\n");
         if (reply.status >= 400)
-            throw std::runtime_error("the phones' page answered " + std::to_string(reply.status) + " to " + path);
+            throw std::runtime_error("the phones' page answered " + std::to_string(reply.status) + " to " +
+                                     path);
         return reply;
     }
 
