@@ -175,7 +175,9 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
 
 void PhoneService::pairPhone(const httplib::Request& request, httplib::Response& response) {
     const std::string token = request.path.substr(pairingPath.size());
-    const std::optional<Session> session = request.method == "GET" ? m_sessions.pair(token) : std::nullopt;
+    const std::optional<Session> session =
+        request.method == "GET" ? m_sessions.pair(token, request.get_header_value("User-Agent"))
+                                : std::nullopt;
     if (!session) {
         m_failures.noteFailure(request.remote_addr);
         askToPairAgain(response, 403);

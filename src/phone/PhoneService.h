@@ -5,9 +5,11 @@
 #include "phone/FailureThrottle.h"
 #include "phone/SessionBook.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -47,6 +49,14 @@ public:
     // SHOWN is the address the phone reaches this machine at.
     std::string newPairingAddress(const std::string& shownAddress);
 
+    // `changed` is called on a serving thread once a phone's change of product `code`'s picture (a store or
+    // an undo) is in the catalogue, so that a window can show it. Set before start().
+    void onPictureChanged(std::function<void(int code)> changed) { m_pictureChanged = std::move(changed); }
+
+    // The phones paired since the service started or was last stopped, and the photos they stored.
+    std::vector<Session> pairedPhones() const { return m_sessions.sessions(); }
+    int photosStored() const { return m_sessions.photosStored(); }
+
 private:
     // The page's own routes, in PhoneRoutes.cpp.
     void addRoutes();
@@ -63,6 +73,7 @@ private:
     std::string m_address;
     int m_port = 0;
     std::thread m_listener;
+    std::function<void(int code)> m_pictureChanged;
 };
 
 } // namespace quelmora::phone

@@ -17,11 +17,12 @@ std::string SessionBook::newPairingToken() {
     return token;
 }
 
-std::optional<Session> SessionBook::pair(std::string_view token) {
+std::optional<Session> SessionBook::pair(std::string_view token, std::string_view userAgent) {
+    constexpr std::size_t longestUserAgent = 200;
     const std::lock_guard lock(m_mutex);
     if (!isSameSecret(token, m_pairingToken) || m_clock() >= m_pairingEnds)
         return std::nullopt;
-    m_sessions.push_back({newSecret(), newSecret()});
+    m_sessions.push_back({newSecret(), newSecret(), std::string(userAgent.substr(0, longestUserAgent)), {}});
     return m_sessions.back();
 }
 
@@ -38,6 +39,24 @@ std::optional<Session> SessionBook::session(std::string_view id) const {
 void SessionBook::endSession(std::string_view id) {
     const std::lock_guard lock(m_mutex);
     std::erase_if(m_sessions, [id](const Session& session) { return isSameSecret(id, session.id); });
+}
+
+void SessionBook::notePhotoStored(std::string_view id) {
+    const std::lock_guard lock(m_mutex);
+    for (Session& session : m_sessions)
+        if (isSameSecret(id, session.id))
+            session.lastPhoto = std::chrono::system_clock::now();
+    ++m_photosStored;
+}
+
+std::vector<Session> SessionBook::sessions() const {
+    const std::lock_guard lock(m_mutex);
+    return m_sessions;
+}
+
+int SessionBook::photosStored() const {
+    const std::lock_guard lock(m_mutex);
+    return m_photosStored;
 }
 
 void SessionBook::forgetAll() {
