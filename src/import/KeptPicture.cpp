@@ -1,6 +1,7 @@
 #include "import/KeptPicture.h"
 
 #include "images/Base64.h"
+#include "import/OpenFile.h"
 #include "import/PictureSniff.h"
 #include "import/PrivateFiles.h"
 
@@ -49,18 +50,6 @@ fs::path writeUnderFreeName(const fs::path& folder, int code, std::string_view e
 }
 
 // A file descriptor closed when it goes out of scope.
-struct Descriptor {
-    int value;
-    explicit Descriptor(int opened) noexcept
-        : value(opened) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (value >= 0)
-            ::close(value);
-    }
-};
-
 [[noreturn]] void refuse(const std::string& why, const fs::path& file) {
     throw KeptPictureRefused("a imagem anterior " + why + "; ela não foi lida: " + file.string());
 }
@@ -82,14 +71,14 @@ std::string nameInside(const fs::path& keptFolder, const fs::path& file) {
 
 // Opens the file without following a link and without waiting for a pipe's writer.
 int openKept(const fs::path& keptFolder, const std::string& name, const fs::path& file) {
-    const Descriptor folder(::open(keptFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.value < 0) {
+    const OpenFile folder(::open(keptFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0) {
         if (errno == ELOOP || errno == ENOTDIR)
             refuse("está numa pasta que é um link simbólico", file);
         raiseReadError(errno, file);
     }
     const int opened =
-        ::openat(folder.value, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        ::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (opened < 0) {
         if (errno == ELOOP)
             refuse("é um link simbólico", file);
@@ -136,9 +125,9 @@ std::string keptPictureText(const fs::path& keptFolder, const fs::path& file, st
     if (!isText && extension != ".jpg" && extension != ".bmp")
         refuse("não é um arquivo que a importação guarda", file);
 
-    const Descriptor kept(openKept(keptFolder, name, file));
+    const OpenFile kept(openKept(keptFolder, name, file));
     struct stat status {};
-    if (::fstat(kept.value, &status) != 0)
+    if (::fstat(kept.get(), &status) != 0)
         raiseReadError(errno, file);
     if (!S_ISREG(status.st_mode))
         refuse("não é um arquivo comum", file);
@@ -146,7 +135,7 @@ std::string keptPictureText(const fs::path& keptFolder, const fs::path& file, st
     if ((isText ? size : images::encodedLength(size)) > packetLimit)
         refuse("é maior do que o servidor aceita (" + std::to_string(size) + " bytes)", file);
 
-    std::string contents = readWhole(kept.value, static_cast<std::size_t>(size), file);
+    std::string contents = readWhole(kept.get(), static_cast<std::size_t>(size), file);
     if (isText) {
         if (contents.find('\0') != std::string::npos)
             refuse("não é texto de imagem", file);

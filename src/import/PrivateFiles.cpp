@@ -1,5 +1,7 @@
 #include "import/PrivateFiles.h"
 
+#include "import/OpenFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -20,28 +22,6 @@ constexpr mode_t privateFileMode = 0600;
     throw fs::filesystem_error("não foi possível criar a pasta", folder,
                                std::error_code(error, std::generic_category()));
 }
-
-// A file descriptor closed when it goes out of scope.
-class OpenFile {
-public:
-    explicit OpenFile(int descriptor) noexcept
-        : m_descriptor(descriptor) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    int get() const noexcept { return m_descriptor; }
-    // Closes now, for the error a close may report (a write the disk could not take); 0 or an errno.
-    int close() noexcept {
-        const int result = ::close(std::exchange(m_descriptor, -1));
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_descriptor;
-};
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "import/ReportSeal.h"
 
+#include "import/OpenFile.h"
 #include "import/PrivateFiles.h"
 #include "import/ReportPlace.h"
 
@@ -30,18 +31,17 @@ std::runtime_error keyError(const fs::path& file, const std::string& why) {
 
 // The key of `file`, or nothing when there is no such file yet.
 std::optional<ReportKey> readKey(const fs::path& file) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
+    const OpenFile opened(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (opened.get() < 0) {
         if (errno == ENOENT)
             return std::nullopt;
         throw keyError(file, "não pôde ser lida: " + std::string(std::strerror(errno)));
     }
     ReportKey key{};
     struct stat status {};
-    const bool whole = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+    const bool whole = ::fstat(opened.get(), &status) == 0 && S_ISREG(status.st_mode) &&
                        status.st_size == static_cast<off_t>(key.size()) &&
-                       ::read(descriptor, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-    ::close(descriptor);
+                       ::read(opened.get(), key.data(), key.size()) == static_cast<ssize_t>(key.size());
     if (!whole)
         throw keyError(file, "está danificada");
     return key;
