@@ -147,8 +147,8 @@ public:
     // sys.txt beside the program, then at the fixed path.
     static config::ServerFilePlaces programServerFilePlaces();
 
-    // Whether a search, a listing preview or a count of the products without a picture asked for is still to
-    // be shown.
+    // Whether a search, a listing preview, a count of the products without a picture or the details picture
+    // asked for is still to be shown.
     bool hasWorkUnderWay() const;
 
 protected:
