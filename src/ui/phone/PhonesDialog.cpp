@@ -156,13 +156,17 @@ void PhonesDialog::fillAddressChoice() {
 }
 
 void PhonesDialog::connectControls() {
-    connect(m_addressChoice, &QComboBox::currentIndexChanged, this, &PhonesDialog::startServing);
-    connect(m_listensOnAll, &QCheckBox::toggled, this, &PhonesDialog::startServing);
-    connect(m_nextFreePort, &QCheckBox::toggled, this, &PhonesDialog::startServing);
+    const auto serveWhereChosen = [this] {
+        keepSettings();
+        startServing();
+    };
+    connect(m_addressChoice, &QComboBox::currentIndexChanged, this, serveWhereChosen);
+    connect(m_listensOnAll, &QCheckBox::toggled, this, serveWhereChosen);
+    connect(m_nextFreePort, &QCheckBox::toggled, this, serveWhereChosen);
     // Typing a port starts serving there once the box is left or Enter is pressed, not at every digit.
-    connect(m_port, &QSpinBox::editingFinished, this, [this] {
+    connect(m_port, &QSpinBox::editingFinished, this, [this, serveWhereChosen] {
         if (!m_service || m_service->port() != m_port->value())
-            startServing();
+            serveWhereChosen();
     });
     connect(m_newCode, &QPushButton::clicked, this, &PhonesDialog::showNewCode);
     connect(m_stop, &QPushButton::clicked, this, [this] {
@@ -178,7 +182,6 @@ void PhonesDialog::connectControls() {
 
 void PhonesDialog::startServing() {
     stopServing();
-    keepSettings();
     auto service =
         std::make_unique<phone::PhoneService>(phone::PhoneService::Options{.catalogue = m_catalogue});
     // Called on a serving thread, which never touches the window: the change is handed to this one.

@@ -46,12 +46,13 @@ private:
     void buildControls();
     void fillAddressChoice();
     void connectControls();
-    // Serves where the controls say, in place of what was served, and keeps the choice.
+    // Serves where the controls say, in place of what was served.
     void startServing();
     void stopServing();
     void showNewCode();
     void showStopped(const QString& notice);
     void showPhones();
+    // Keeps where the controls say to serve, for the next time.
     void keepSettings();
 
     const catalog::ConnectionSettings m_catalogue;
