@@ -2,7 +2,6 @@
 #include "ui/ImageControl.h"
 #include "ui/TfrmQuelmora.h"
 #include "ui/details/DetailsPage.h"
-#include "ui/listing/ListingPage.h"
 #include "ui/phone/PhonesDialog.h"
 
 #include <algorithm>
