@@ -78,8 +78,12 @@ bool PhonesDialog::isServing() const {
 }
 
 bool PhonesDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Once the window has taken its close: a close it refused leaves it open, and this one with it.
     if (watched == parent() && event->type() == QEvent::Close)
-        close();
+        QTimer::singleShot(0, this, [this] {
+            if (!parentWidget()->isVisible())
+                close();
+        });
     return QWidget::eventFilter(watched, event);
 }
 
