@@ -6,6 +6,7 @@
 #include "phone/ListenError.h"
 #include "phone/NetworkAddresses.h"
 #include "phone/PhoneService.h"
+#include "phone/PortChoice.h"
 #include "phone/QrCode.h"
 
 #include <csignal>
@@ -13,10 +14,6 @@
 
 namespace quelmora::cli {
 namespace {
-
-constexpr int usualPort = 8765;
-// How many ports from the usual one are tried when it is taken.
-constexpr int portsTried = 20;
 
 // Blocked from here on in this thread and every thread it starts, so that they wait for sigwait() instead
 // of ending the program.
@@ -37,15 +34,8 @@ std::string startService(phone::PhoneService& service, const PhonesArguments& ar
         return arguments.listen->address == "0.0.0.0" ? phone::shopAddress() : arguments.listen->address;
     }
     std::string address = phone::shopAddress();
-    for (int port = usualPort;; ++port) {
-        try {
-            service.start(address, port);
-            return address;
-        } catch (const phone::ListenError&) {
-            if (port == usualPort + portsTried - 1)
-                throw;
-        }
-    }
+    phone::startOnFreePort(service, address, phone::usualPort, true);
+    return address;
 }
 
 } // namespace

@@ -15,10 +15,10 @@ struct FreeAddresses {
 
 } // namespace
 
-std::vector<std::string> machineAddresses() {
+std::vector<std::string> shopAddresses() {
     ifaddrs* first = nullptr;
     if (getifaddrs(&first) != 0)
-        return {};
+        return {"127.0.0.1"};
     const std::unique_ptr<ifaddrs, FreeAddresses> list(first);
     std::vector<std::string> network;
     std::vector<std::string> loopback;
@@ -31,13 +31,13 @@ std::vector<std::string> machineAddresses() {
             continue;
         ((entry->ifa_flags & IFF_LOOPBACK) != 0 ? loopback : network).emplace_back(text);
     }
-    network.insert(network.end(), loopback.begin(), loopback.end());
-    return network;
+    if (!network.empty())
+        return network;
+    return loopback.empty() ? std::vector<std::string>{"127.0.0.1"} : loopback;
 }
 
 std::string shopAddress() {
-    const std::vector<std::string> addresses = machineAddresses();
-    return addresses.empty() ? "127.0.0.1" : addresses.front();
+    return shopAddresses().front();
 }
 
 } // namespace quelmora::phone

@@ -5,12 +5,11 @@
 
 namespace quelmora::phone {
 
-// The IPv4 addresses of this machine's network interfaces that are up, the shop's network first: loopback
-// addresses come last.
-std::vector<std::string> machineAddresses();
+// The addresses a phone may reach this machine at: the IPv4 addresses of its network interfaces that are up,
+// loopback ones only when there is no other; 127.0.0.1 when the system lists none.
+std::vector<std::string> shopAddresses();
 
-// The address a phone reaches this machine at: the first of machineAddresses(), loopback only when it is the
-// only one; 127.0.0.1 when the system lists none.
+// The first of shopAddresses().
 std::string shopAddress();
 
 } // namespace quelmora::phone

@@ -8,6 +8,7 @@
 #include "phone/SessionCookie.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <httplib.h>
 #include <limits>
 #include <sys/socket.h>
@@ -100,7 +101,15 @@ void PhoneService::start(const std::string& address, int port) {
         throw ListenError("Não foi possível escutar em " + address + ":" + std::to_string(port) +
                           " (o endereço não é desta máquina ou a porta está em uso).");
     m_address = address;
-    m_listener = std::thread([this] { m_server->listen_after_bind(); });
+    const auto listenerEnded = std::make_shared<std::atomic<bool>>(false);
+    m_listener = std::thread([this, listenerEnded] {
+        m_server->listen_after_bind();
+        *listenerEnded = true;
+    });
+    // The library's stop() does nothing until its listener runs, which would leave a stop() that comes at
+    // once waiting for a listener that never ends.
+    while (!m_server->is_running() && !*listenerEnded)
+        std::this_thread::yield();
 }
 
 void PhoneService::stop() {

@@ -160,7 +160,7 @@ void TfrmQuelmora::startAnswering() {
 }
 
 bool TfrmQuelmora::hasWorkUnderWay() const {
-    return m_connectAttempt.isUnderWay() || m_listing->hasWorkUnderWay();
+    return m_connectAttempt.isUnderWay() || m_listing->hasWorkUnderWay() || m_detailsRereads.isUnderWay();
 }
 
 bool TfrmQuelmora::connectedWithinPatience() {

@@ -15,6 +15,7 @@
 #include "ui/PictureToAttach.h"
 #include "ui/StagedPicture.h"
 #include "ui/StoreWorker.h"
+#include "ui/details/DetailsPictureRows.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class QAction;
@@ -45,6 +47,7 @@ class DataAwareText;
 class DetailsPage;
 class ImportDialog;
 class ListingPage;
+class PhonesDialog;
 
 // The main window: the details page "DETALHES" and the listing page "LISTAGEM", the catalogue's data
 // components, and the event handlers. Its controls come from TfrmQuelmora.ui under the names they are known
@@ -109,6 +112,15 @@ public:
     // The import dialog open, or null.
     ImportDialog* importDialog() const;
 
+    // "Fotos pelo celular..." (Ctrl+L, and on the list's context menu) opens the phones' dialog, or brings
+    // forward the one open; while it is open, phones store pictures, and the window follows each change as
+    // soon as it is in the catalogue.
+    void openPhonesDialog();
+    QMenu* mnuLista = nullptr;
+    QAction* actFotosPeloCelular = nullptr;
+    // The phones' dialog open, or null.
+    PhonesDialog* phonesDialog() const;
+
     // The pictures' context menu, on the listing preview Image1 and the details picture img2: the stored
     // picture of the product the control stands for saved as a file, copied, removed; and "Desfazer" (Ctrl+Z
     // on the window) of the last removal or replacement by "Buscar Imagem".
@@ -135,8 +147,8 @@ public:
     // sys.txt beside the program, then at the fixed path.
     static config::ServerFilePlaces programServerFilePlaces();
 
-    // Whether a search, a listing preview or a count of the products without a picture asked for is still to
-    // be shown.
+    // Whether a search, a listing preview, a count of the products without a picture or the details picture
+    // asked for is still to be shown.
     bool hasWorkUnderWay() const;
 
 protected:
@@ -189,7 +201,11 @@ private:
     // Opens the import dialog on what `scan` lists, in place of one whose work is done.
     void openImportDialog(const QString& origin,
                           std::function<import::ScanResult(const import::ScanOptions&)> scan);
-    void refreshAfterImport();
+    void refreshListAndCount();
+    // The list, its preview, the details page when it shows one of the products a phone changed, and the
+    // count of products without a picture, read again away from the window's thread.
+    void followPhoneChanges();
+    void rereadDetailsPicture();
 
     AttachConditions attachConditions();
     void storeAttachedPicture(images::Picture picture);
@@ -245,6 +261,11 @@ private:
     std::unique_ptr<StoreWorker> m_storeWorker;
     // The barcode search of the picture being attached, while its store waits for it.
     AttachBarcodeCheck* m_attachBarcodes = nullptr;
+    QPointer<PhonesDialog> m_phonesDialog;
+    // The products whose pictures phones changed since the window last followed.
+    std::set<int> m_phoneChanges;
+    // The details page's picture rows read again after a phone changed them.
+    NewestWork<DetailsPictureRows> m_detailsRereads{*this, catalog::ConnectionWorker::Overtaken::IsStopped};
 };
 
 } // namespace quelmora::ui

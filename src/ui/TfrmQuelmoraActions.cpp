@@ -31,6 +31,20 @@ void TfrmQuelmora::setUpActions() {
     connect(actCopiarImagem, &QAction::triggered, this, [this] { handle([this] { copyPicture(); }); });
     connect(actRemoverImagem, &QAction::triggered, this, [this] { handle([this] { removePicture(); }); });
     connect(actDesfazer, &QAction::triggered, this, [this] { handle([this] { undoPictureChange(); }); });
+    mnuLista = new QMenu(this);
+    mnuLista->setObjectName(QStringLiteral("mnuLista"));
+    mnuLista->setToolTipsVisible(true);
+    actFotosPeloCelular = mnuLista->addAction(QStringLiteral("Fotos pelo celular..."));
+    actFotosPeloCelular->setObjectName(QStringLiteral("actFotosPeloCelular"));
+    actFotosPeloCelular->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    actFotosPeloCelular->setToolTip(
+        QStringLiteral("Guardar fotos tiradas pelo celular: mostra o código QR que o pareia (Ctrl+L)"));
+    addAction(actFotosPeloCelular);
+    connect(actFotosPeloCelular, &QAction::triggered, this,
+            [this] { handle([this] { openPhonesDialog(); }); });
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuLista->popup(DBGrid1->viewport()->mapToGlobal(at)); });
     for (ImageControl* control : {Image1, img2}) {
         control->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(control, &QWidget::customContextMenuRequested, this, [this, control](const QPoint& at) {

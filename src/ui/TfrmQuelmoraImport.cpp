@@ -65,12 +65,13 @@ void TfrmQuelmora::openImportDialog(const QString& origin,
     m_importDialog =
         new ImportDialog(this, m_app, UniConnection1.settings(), m_barcodeSearch, origin, std::move(scan));
     connect(m_importDialog, &ImportDialog::catalogueChanged, this,
-            [this] { searchWhenFree([this] { refreshAfterImport(); }); });
+            [this] { searchWhenFree([this] { refreshListAndCount(); }); });
     m_importDialog->show();
 }
 
-// The list shows the pictures the import wrote (or undid), on the product it was on, and the count follows.
-void TfrmQuelmora::refreshAfterImport() {
+// The list shows the pictures written elsewhere (by an import, its undo, or a phone), on the product it was
+// on, and the count follows.
+void TfrmQuelmora::refreshListAndCount() {
     try {
         // The refresh returns to the product by its key.
         refreshList([] {}, latePreviewRoute(PreviewErrorRoute::ConnectionNotice));

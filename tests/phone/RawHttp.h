@@ -19,18 +19,23 @@ struct RawReply {
     std::string body;
 };
 
-// A TCP connection to the service on loopback, written to and read from byte for byte, so that a test sends
-// exactly the request it means, hostile ones included.
+// A TCP connection to the service, on loopback unless an IPv4 address is given, written to and read from byte
+// for byte, so that a test sends exactly the request it means, hostile ones included.
 class RawConnection {
 public:
-    explicit RawConnection(int port, std::chrono::seconds patience = std::chrono::seconds(4)) {
+    explicit RawConnection(int port, std::chrono::seconds patience = std::chrono::seconds(4))
+        : RawConnection("127.0.0.1", port, patience) {}
+    // Throws when nothing listens there.
+    RawConnection(const std::string& ipv4, int port,
+                  std::chrono::seconds patience = std::chrono::seconds(4)) {
         m_socket = socket(AF_INET, SOCK_STREAM, 0);
         timeval timeout{static_cast<time_t>(patience.count()), 0};
         setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (inet_pton(AF_INET, ipv4.c_str(), &address.sin_addr) != 1)
+            throw std::runtime_error("not an IPv4 address: " + ipv4);
         if (connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             throw std::runtime_error("cannot connect to the service");
     }

@@ -36,6 +36,12 @@ int ServerLog::statementsStartingWith(const std::string& start) {
         std::to_string(start.size()) + ") = '" + start + "'"));
 }
 
+int ServerLog::statementsOn(unsigned long threadId) {
+    return std::stoi(
+        m_admin.scalar("SELECT COUNT(*) FROM mysql.general_log WHERE command_type='Query' AND thread_id=" +
+                       std::to_string(threadId)));
+}
+
 std::string ServerLog::lastSearch() {
     return m_admin.scalar(std::string("SELECT argument") + searchStatements +
                           " ORDER BY event_time DESC LIMIT 1");

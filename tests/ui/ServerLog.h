@@ -21,6 +21,8 @@ public:
     int searches();
     // The statements received since the last clear() that begin with `start` (a constant of the test's).
     int statementsStartingWith(const std::string& start);
+    // The statements received since the last clear() on the connection the server names `threadId`.
+    int statementsOn(unsigned long threadId);
     // The statement of the last product search received.
     std::string lastSearch();
 
