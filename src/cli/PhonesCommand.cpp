@@ -56,7 +56,8 @@ ExitCode runPhonesCommand(const PhonesArguments& arguments, const config::Server
     const auto connection = connectAsTheWindow(places, err);
     if (!connection)
         return ExitCode::CannotConnect;
-    phone::PhoneService service({.catalogue = connection->settings()});
+    phone::PhoneService service(
+        {.catalogue = connection->settings(), .barcodeSearch = barcode::BarcodeSearch()});
     std::string shownAddress;
     try {
         shownAddress = startService(service, arguments);
