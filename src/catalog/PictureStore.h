@@ -20,7 +20,7 @@ struct PictureStoreSteps {
     // When given: called with the product's picture as it is before the store, read and locked inside the
     // store's transaction, before anything is written; false stores nothing. By it a caller that showed the
     // picture to someone replaces nothing that changed since, unseen.
-    std::function<bool(const std::optional<StoredPictureRow>& before)> stillAsSeen;
+    std::function<bool(const std::optional<StoredPictureRow>& before)> stillAsSeen = nullptr;
 };
 
 // A picture row as stored, and the replacement it made, by which it can be undone.

@@ -21,12 +21,12 @@ constexpr int portsTried = 20;
 // Blocked from here on in this thread and every thread it starts, so that they wait for sigwait() instead
 // of ending the program.
 sigset_t blockEndSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    return ending;
 }
 
 // Starts the service where the arguments say, or on the shop's address and the first free port from the

@@ -1,6 +1,6 @@
 #include "barcode/BarcodeSearch.h"
 #include "catalog/PictureChange.h"
-#include "config/AttachSettings.h"
+#include "images/AttachSettings.h"
 #include "phone/PageFiles.h"
 #include "phone/PhoneCatalog.h"
 #include "phone/PhoneService.h"
@@ -83,7 +83,7 @@ void PhoneService::addUploadRoutes() {
             catalog::Connection& connection = ServiceThreads::threadConnection();
             const UploadConditions conditions{
                 .packetLimit = connection.packetLimit(),
-                .reduceLongerThan = config::readPhotoReduction().limit(),
+                .reduceLongerThan = images::readPhotoReduction().limit(),
                 .barcodeSearch = m_options.barcodeSearch ? &*m_options.barcodeSearch : nullptr};
             UploadOutcome outcome = storePhonePhoto(connection, std::stoi(request.matches[1].str()),
                                                     bytesOf(request.body), answersIn(request), conditions);

@@ -2,7 +2,7 @@
 
 #include "app/BrazilianLocale.h"
 #include "app/Dialogs.h"
-#include "config/AttachSettings.h"
+#include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/FileFormat.h"
 #include "images/JpegConversion.h"
@@ -49,7 +49,7 @@ bool agreesToConversion(const AttachConditions& conditions, const QString& whatI
             .arg(whatItIs),
         conditions.caption);
     if (answer.stopsAsking)
-        config::writeAsksBeforeConversion(false);
+        images::writeAsksBeforeConversion(false);
     return answer.goesOn;
 }
 

@@ -2,7 +2,7 @@
 #include "app/Dialogs.h"
 #include "catalog/PictureStore.h"
 #include "catalog/ProductStatements.h"
-#include "config/AttachSettings.h"
+#include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
@@ -129,8 +129,8 @@ bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {
-    return {UniConnection1.packetLimit(), config::readPhotoReduction().limit(),
-            config::readAsksBeforeConversion(), &m_app.dialogs(), m_app.title()};
+    return {UniConnection1.packetLimit(), images::readPhotoReduction().limit(),
+            images::readAsksBeforeConversion(), &m_app.dialogs(), m_app.title()};
 }
 
 void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {

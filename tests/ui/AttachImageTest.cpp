@@ -4,7 +4,7 @@
 #include "WindowTestMain.h"
 #include "app/QtDialogs.h"
 #include "catalog/Query.h"
-#include "config/AttachSettings.h"
+#include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
@@ -523,7 +523,7 @@ private slots:
     // "Não perguntar de novo" with a "Sim" is kept: the next pictures of another kind are converted without
     // the question, in this window and in the next.
     void aConversionNotToBeAskedAgainGoesOnWithoutTheQuestion() {
-        const auto askAgain = qScopeGuard([] { config::writeAsksBeforeConversion(true); });
+        const auto askAgain = qScopeGuard([] { images::writeAsksBeforeConversion(true); });
         test::FixtureWindow& fw = openWindow();
         fw.doubleClickProduct(fixture::soapJpeg);
         fw.dialogs.questionAnswers.push_back(true);
