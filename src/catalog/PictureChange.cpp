@@ -81,12 +81,17 @@ std::optional<PictureChange> replacementSince(Connection& connection, const Stor
     return std::nullopt;
 }
 
-PictureChange additionOf(Connection& connection, std::int64_t codigo, int codprod) {
+std::optional<PictureChange> additionTo(Connection& connection, int codprod) {
+    std::vector<RowValues> states = rowStates(connection, codprod);
+    if (states.empty())
+        return std::nullopt;
+    // Its text is not read: it may be megabytes, and the undo only takes the row away.
+    const std::int64_t codigo = std::stoll(states.front().at(0).value_or("0"));
     return PictureChange{.kind = PictureChangeKind::Addition,
                          .codprod = codprod,
                          .codigo = codigo,
                          .previousText = std::nullopt,
-                         .rowsLeft = rowStates(connection, codprod)};
+                         .rowsLeft = std::move(states)};
 }
 
 UndoOutcome undoPictureChange(Connection& connection, const PictureChange& change) {

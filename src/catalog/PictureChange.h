@@ -45,8 +45,9 @@ PictureChange removePicture(Connection& connection, std::int64_t codigo, int cod
 // The replacement of `before`'s text since it was read: nothing when its row holds the same text, or is gone.
 std::optional<PictureChange> replacementSince(Connection& connection, const StoredPictureRow& before);
 
-// The addition of the picture row `codigo` to the product `codprod`, which had none before.
-PictureChange additionOf(Connection& connection, std::int64_t codigo, int codprod);
+// The addition of a picture row to the product `codprod`, which had none before: the row it holds now.
+// Nothing when it holds none.
+std::optional<PictureChange> additionTo(Connection& connection, int codprod);
 
 enum class UndoOutcome { Undone, ChangedSince };
 

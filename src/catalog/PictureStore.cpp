@@ -46,8 +46,8 @@ std::optional<StoredPicture> storePicture(Connection& connection, int codprod, c
         }
         if (before)
             stored.replacement = replacementSince(connection, *before);
-        else if (const std::optional<StoredPictureRow> added = readFirstPictureRow(connection, codprod))
-            stored.addition = additionOf(connection, added->codigo, codprod);
+        else
+            stored.addition = additionTo(connection, codprod);
         if (transaction)
             transaction->commit();
     } catch (...) {

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <limits>
+#include <malloc.h>
 #include <sys/socket.h>
 
 namespace quelmora::phone {
@@ -21,6 +22,7 @@ constexpr std::string_view pairingPath = "/parear/";
 // GiB); each route bounds its own body before it is read (largestBodyFor).
 constexpr std::size_t largestAnyBody = (std::size_t{1} << 30) + std::size_t{64} * 1024;
 constexpr time_t idleSeconds = 5;
+constexpr int largeBufferBytes = 1 << 20;
 constexpr int defaultHttpPort = 80;
 
 std::optional<std::uint64_t> declaredBodySize(const httplib::Request& request) {
@@ -58,6 +60,11 @@ PhoneService::PhoneService(Options options)
     , m_sessions(m_options.clock)
     , m_failures(m_options.clock)
     , m_server(std::make_unique<httplib::Server>()) {
+    // A photo's buffers (its body, its file, its text) are megabytes each, made on whichever serving thread
+    // takes the connection. glibc would serve them from a heap of that thread once the first was freed (its
+    // mmap threshold grows with each), and keep each thread's heap at its largest: memory would grow with the
+    // threads that ever took a photo. Mapped at this size, each goes back to the system as it is freed.
+    mallopt(M_MMAP_THRESHOLD, largeBufferBytes);
     const std::size_t threads = m_options.threadCount;
     const catalog::ConnectionSettings catalogue = m_options.catalogue;
     m_server->new_task_queue = [threads, catalogue] { return new ServiceThreads(threads, catalogue); };

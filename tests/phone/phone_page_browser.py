@@ -53,16 +53,16 @@ class ProgramCopy:
 
 
 def database(statement):
-    """The rows of `statement` on the private server, tab-separated."""
+    """The rows of `statement` on the private server, tab-separated, their text as stored."""
     client = os.path.join(os.environ["MARIADB_HOME"], "client.cnf")
-    return subprocess.run(["mariadb", "--defaults-file=" + client, "-N", "-B", "-e", statement], check=True,
-                          capture_output=True, text=True).stdout.strip()
+    return subprocess.run(["mariadb", "--defaults-file=" + client, "-N", "-B", "--raw", "-e", statement],
+                          check=True, capture_output=True, text=True).stdout.strip()
 
 
 def stored_file(code):
     """The file the product's first picture row holds, decoded from its text; None when it has no row."""
     text = database("SELECT foto FROM beleza.fotoproduto WHERE codprod=%d ORDER BY codigo LIMIT 1" % code)
-    return base64.b64decode(text.replace("\\r\\n", "")) if text else None
+    return base64.b64decode("".join(text.split())) if text else None
 
 
 def picture_rows():

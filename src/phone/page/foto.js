@@ -21,6 +21,7 @@ function uploadState(text, { progress = null, question = null, stored = false } 
   element('pergunta').hidden = question === null;
   if (question !== null) element('perguntaSim').textContent = question;
   element('guardada').hidden = !stored;
+  element('envio').scrollIntoView({ block: 'nearest' });
 }
 
 // The fingerprint of the picture the phone shows, which a photo that replaces it sends back.
