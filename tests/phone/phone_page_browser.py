@@ -182,6 +182,10 @@ class PhonePage(unittest.TestCase):
         """Opens product `code` and gives "Tirar foto" the file `name`; returns the text the page then shows."""
         self.browser.get(self.base + "/#produto/%d" % code)
         self.wait_for(lambda browser: browser.find_element(By.ID, "codigo").text == str(code))
+        # The page settles first: its picture shown, or "sem imagem" in its place.
+        self.wait_for(lambda browser: browser.execute_script(
+            "const image = document.querySelector('#imagem img');"
+            "return document.querySelector('#imagem .sem') || (image && image.complete && image.naturalWidth);"))
         self.browser.find_element(By.ID, "foto").send_keys(os.path.join(self.photos, name))
         return self.answer()
 
