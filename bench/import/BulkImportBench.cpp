@@ -3,6 +3,7 @@
 // same files with prepared INSERTs one after the other, and the memory an import of 1 GB takes.
 #include "BenchDatabase.h"
 #include "GuardedBenchmark.h"
+#include "ResidentMemory.h"
 #include "SmokePass.h"
 #include "catalog/Connection.h"
 #include "images/Base64.h"
@@ -155,16 +156,6 @@ void BM_BulkImport_Bare(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * folder.bytes));
 }
 
-// The process's resident memory, in bytes, from /proc: its peak ("VmHWM") or now ("VmRSS").
-std::uint64_t residentMemory(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field + ":"))
-            return std::stoull(line.substr(field.size() + 1)) * 1024;
-    return 0;
-}
-
 // An import of about 1 GB of photos: how far the resident memory's peak rises above where it started, in
 // multiples of the largest file.
 void BM_BulkImportMemory(benchmark::State& state) {
@@ -180,14 +171,14 @@ void BM_BulkImportMemory(benchmark::State& state) {
         catalog::Connection connection(bulkSettings());
         const import::Plan plan = import::makePlan(connection, import::scanFolder(folder.path).entries);
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from now
-        const std::uint64_t start = residentMemory("VmRSS");
+        const std::uint64_t start = bench::residentMemory("VmRSS");
         state.ResumeTiming();
         const import::RunResult result = import::runImport(
             bulkSettings(), plan,
             {.keptFolder = folder.path / "anteriores", .progress = {}, .cancel = {}, .stopNow = {}});
         if (!result.stopMessage.empty())
             state.SkipWithError(result.stopMessage.c_str());
-        aboveStart = static_cast<double>(residentMemory("VmHWM") - start);
+        aboveStart = static_cast<double>(bench::residentMemory("VmHWM") - start);
     }
     state.counters["GB"] = static_cast<double>(folder.bytes) / 1e9;
     state.counters["largest_MB"] = static_cast<double>(folder.largest) / 1e6;

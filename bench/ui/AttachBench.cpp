@@ -4,6 +4,7 @@
 #include "BenchDatabase.h"
 #include "GuardedBenchmark.h"
 #include "Heartbeat.h"
+#include "LargePhotos.h"
 #include "SlowLink.h"
 #include "SmokePass.h"
 #include "WindowSettled.h"
@@ -37,22 +38,14 @@ namespace {
 
 // A database of its own on the benchmark server, so that the stored photos disturb no other benchmark.
 constexpr const char* database = "quelmora_attach";
-constexpr int product = 1;
+constexpr int product = bench::photoProduct;
 
-// The photos attached: 6100x4550 (27 MP) with fine grain, a little over 10 MB as a JPEG of quality 95, and a
-// phone's 4000x3000 (12 MP) of the same grain.
 QSize photoSize(std::int64_t megapixels) {
-    return megapixels == 12 ? QSize(4000, 3000) : QSize(6100, 4550);
+    return bench::largePhotoSize(megapixels);
 }
 
 const std::vector<std::uint8_t>& photo(std::int64_t megapixels) {
-    static std::map<std::int64_t, std::vector<std::uint8_t>> photos;
-    auto [found, made] = photos.try_emplace(megapixels);
-    if (made) {
-        const QSize size = photoSize(megapixels);
-        found->second = seed::encodeJpeg(seed::drawPhoto(7, size.width(), size.height()), 95);
-    }
-    return found->second;
+    return bench::largePhoto(megapixels);
 }
 
 QString photoFile(std::int64_t megapixels) {
@@ -67,16 +60,12 @@ QString photoFile(std::int64_t megapixels) {
     return file;
 }
 
-// One listed product without a picture.
 void prepareDatabase(seed::SeedConnection& admin) {
-    seed::createCatalogSchema(admin, database);
-    admin.execute(std::string("INSERT INTO ") + database +
-                  ".cadprod (codprod, descricao, Referencia, ean13) VALUES (" + std::to_string(product) +
-                  ", 'FOTO GRANDE', 'FOTO-10MB', '7890000000017')");
+    bench::preparePhotoDatabase(admin, database);
 }
 
 void removePictures(seed::SeedConnection& admin) {
-    admin.execute(std::string("DELETE FROM ") + database + ".fotoproduto");
+    bench::removePhotos(admin, database);
 }
 
 class ChosenFile final : public app::Dialogs {

@@ -30,16 +30,25 @@ StatementValue textValue(const std::optional<std::string>& text) {
     return std::string_view(*text);
 }
 
-} // namespace
-
-std::optional<StoredPictureRow> readFirstPictureRow(Connection& connection, int codprod) {
-    const std::optional<Result> result = runStatement(connection, firstPictureRow(codprod).text());
+std::optional<StoredPictureRow> firstPictureRowBy(Connection& connection, int codprod,
+                                                  const Statement& statement) {
+    const std::optional<Result> result = runStatement(connection, statement.text());
     if (!result || result->rows.rowCount() == 0)
         return std::nullopt;
     return StoredPictureRow{.codigo = std::stoll(std::string(result->rows.cell(0, 0).value_or("0"))),
                             .codprod = codprod,
                             .text = textOf(result->rows.cell(0, 1)),
                             .digest = textOf(result->rows.cell(0, 2))};
+}
+
+} // namespace
+
+std::optional<StoredPictureRow> readFirstPictureRow(Connection& connection, int codprod) {
+    return firstPictureRowBy(connection, codprod, firstPictureRow(codprod));
+}
+
+std::optional<StoredPictureRow> lockFirstPictureRow(Connection& connection, int codprod) {
+    return firstPictureRowBy(connection, codprod, firstPictureRowForUpdate(codprod));
 }
 
 PictureChange removePicture(Connection& connection, std::int64_t codigo, int codprod) {
@@ -72,10 +81,28 @@ std::optional<PictureChange> replacementSince(Connection& connection, const Stor
     return std::nullopt;
 }
 
+std::optional<PictureChange> additionTo(Connection& connection, int codprod) {
+    std::vector<RowValues> states = rowStates(connection, codprod);
+    if (states.empty())
+        return std::nullopt;
+    // Its text is not read: it may be megabytes, and the undo only takes the row away.
+    const std::int64_t codigo = std::stoll(states.front().at(0).value_or("0"));
+    return PictureChange{.kind = PictureChangeKind::Addition,
+                         .codprod = codprod,
+                         .codigo = codigo,
+                         .previousText = std::nullopt,
+                         .rowsLeft = std::move(states)};
+}
+
 UndoOutcome undoPictureChange(Connection& connection, const PictureChange& change) {
     Transaction transaction(connection);
     if (rowStates(connection, change.codprod) != change.rowsLeft)
         return UndoOutcome::ChangedSince;
+    if (change.kind == PictureChangeKind::Addition) {
+        runStatement(connection, removePictureRow(change.codigo).text());
+        transaction.commit();
+        return UndoOutcome::Undone;
+    }
     const StatementValue text = textValue(change.previousText);
     PreparedStatement restore(connection, change.kind == PictureChangeKind::Removal
                                               ? restorePictureRow(change.codigo, change.codprod)

@@ -32,8 +32,11 @@ std::optional<StoredPicture> storePicture(Connection& connection, int codprod, c
     std::optional<Transaction> transaction;
     if (takesTransactions)
         transaction.emplace(connection);
-    const std::optional<StoredPictureRow> before = readFirstPictureRow(connection, codprod);
-    StoredPicture stored{.row = storeRow(connection, row, steps.sent), .replacement = std::nullopt};
+    const std::optional<StoredPictureRow> before = lockFirstPictureRow(connection, codprod);
+    if (steps.stillAsSeen && !steps.stillAsSeen(before))
+        return std::nullopt;
+    StoredPicture stored{
+        .row = storeRow(connection, row, steps.sent), .replacement = std::nullopt, .addition = std::nullopt};
     try {
         // Only the row written is locked while the caller's checks go on; the product's other rows are read
         // for the undo once they have answered.
@@ -43,6 +46,8 @@ std::optional<StoredPicture> storePicture(Connection& connection, int codprod, c
         }
         if (before)
             stored.replacement = replacementSince(connection, *before);
+        else
+            stored.addition = additionTo(connection, codprod);
         if (transaction)
             transaction->commit();
     } catch (...) {

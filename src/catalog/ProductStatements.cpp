@@ -67,6 +67,12 @@ Statement firstPictureRow(int codprod) {
             "where codprod=" + std::to_string(codprod), "order by codigo limit 1"};
 }
 
+Statement firstPictureRowForUpdate(int codprod) {
+    Statement statement = firstPictureRow(codprod);
+    statement.appendLine("for update");
+    return statement;
+}
+
 Statement pictureTextForUpdate(std::int64_t codigo) {
     return {"select cast(foto as binary) from fotoproduto",
             "where codigo=" + std::to_string(codigo) + " for update"};

@@ -50,6 +50,8 @@ Statement productPictureRows(std::string_view codprod);
 // holds them, not turned into UTF-8 as a text column is, so that the text written back as a prepared value
 // (binary as well) is exactly the text read.
 Statement firstPictureRow(int codprod);
+// The same row, locked until the transaction ends.
+Statement firstPictureRowForUpdate(int codprod);
 
 // The text of the picture row `codigo`, locked until the transaction ends: foto as binary.
 Statement pictureTextForUpdate(std::int64_t codigo);

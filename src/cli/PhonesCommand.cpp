@@ -18,12 +18,12 @@ namespace {
 // Blocked from here on in this thread and every thread it starts, so that they wait for sigwait() instead
 // of ending the program.
 sigset_t blockEndSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    return ending;
 }
 
 // Starts the service where the arguments say, or on the shop's address and the first free port from the
@@ -46,7 +46,8 @@ ExitCode runPhonesCommand(const PhonesArguments& arguments, const config::Server
     const auto connection = connectAsTheWindow(places, err);
     if (!connection)
         return ExitCode::CannotConnect;
-    phone::PhoneService service({.catalogue = connection->settings()});
+    phone::PhoneService service(
+        {.catalogue = connection->settings(), .barcodeSearch = barcode::BarcodeSearch()});
     std::string shownAddress;
     try {
         shownAddress = startService(service, arguments);

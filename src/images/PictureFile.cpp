@@ -89,7 +89,10 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
 }
 
 Picture loadPictureForStoring(const std::filesystem::path& file) {
-    std::vector<std::uint8_t> bytes = readFileBytes(file);
+    return pictureForStoring(readFileBytes(file));
+}
+
+Picture pictureForStoring(std::vector<std::uint8_t> bytes) {
     const FileFormat format = formatOfFile(bytes);
     switch (format) {
     case FileFormat::Jpeg:

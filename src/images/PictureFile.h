@@ -42,6 +42,10 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind);
 // format" for any other file, and the readers' own errors.
 Picture loadPictureForStoring(const std::filesystem::path& file);
 
+// A picture file's bytes as they will be stored, told by their first bytes as loadPictureForStoring does.
+// Throws ImageError as it does, "Unknown picture format" for bytes of no picture it knows.
+Picture pictureForStoring(std::vector<std::uint8_t> bytes);
+
 // A picture file as the window would show it once stored, scaled to fit a box, and the size it shows at.
 struct ShownImage {
     QImage image;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <httplib.h>
 #include <limits>
+#include <malloc.h>
 #include <sys/socket.h>
 
 namespace quelmora::phone {
@@ -18,9 +19,11 @@ namespace {
 
 constexpr std::string_view formTokenHeader = "X-Quelmora-Token";
 constexpr std::string_view pairingPath = "/parear/";
-// No route of this page takes a body yet: a request's headers and a small form are all it may send.
-constexpr std::size_t largestBody = std::size_t{16} * 1024;
+// The largest body the library reads at all: a photo within the largest packet limit a server may have (1
+// GiB); each route bounds its own body before it is read (largestBodyFor).
+constexpr std::size_t largestAnyBody = (std::size_t{1} << 30) + std::size_t{64} * 1024;
 constexpr time_t idleSeconds = 5;
+constexpr int largeBufferBytes = 1 << 20;
 constexpr int defaultHttpPort = 80;
 
 std::optional<std::uint64_t> declaredBodySize(const httplib::Request& request) {
@@ -58,6 +61,11 @@ PhoneService::PhoneService(Options options)
     , m_sessions(m_options.clock)
     , m_failures(m_options.clock)
     , m_server(std::make_unique<httplib::Server>()) {
+    // A photo's buffers (its body, its file, its text) are megabytes each, made on whichever serving thread
+    // takes the connection. glibc would serve them from a heap of that thread once the first was freed (its
+    // mmap threshold grows with each), and keep each thread's heap at its largest: memory would grow with the
+    // threads that ever took a photo. Mapped at this size, each goes back to the system as it is freed.
+    mallopt(M_MMAP_THRESHOLD, largeBufferBytes);
     const std::size_t threads = m_options.threadCount;
     const catalog::ConnectionSettings catalogue = m_options.catalogue;
     m_server->new_task_queue = [threads, catalogue] { return new ServiceThreads(threads, catalogue); };
@@ -71,19 +79,24 @@ PhoneService::PhoneService(Options options)
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    m_server->set_payload_max_length(largestBody);
+    m_server->set_payload_max_length(largestAnyBody);
     m_server->set_read_timeout(idleSeconds, 0);
     m_server->set_write_timeout(idleSeconds, 0);
     m_server->set_keep_alive_timeout(idleSeconds);
-    m_server->set_expect_100_continue_handler([](const httplib::Request& request, httplib::Response&) {
+    m_server->set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response&) {
         const auto size = declaredBodySize(request);
-        return size && *size > largestBody ? 413 : 100;
+        try {
+            return size && *size > largestBodyFor(request) ? 413 : 100;
+        } catch (const std::exception&) {
+            return 100; // refusedBeforeRoute says what went wrong
+        }
     });
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         return refusedBeforeRoute(request, response) ? httplib::Server::HandlerResponse::Handled
                                                      : httplib::Server::HandlerResponse::Unhandled;
     });
     addRoutes();
+    addUploadRoutes();
 }
 
 PhoneService::~PhoneService() {
@@ -118,6 +131,7 @@ void PhoneService::stop() {
         m_listener.join();
     }
     m_sessions.forgetAll();
+    m_changes.forgetAll();
 }
 
 std::string PhoneService::newPairingAddress(const std::string& shownAddress) {
@@ -140,11 +154,8 @@ bool PhoneService::isOwnHost(const std::string& host) const {
 }
 
 bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::Response& response) {
-    const auto bodySize = declaredBodySize(request);
-    if ((bodySize && *bodySize > largestBody) || request.has_header("Transfer-Encoding")) {
-        refuse(response, 413, "Pedido grande demais.");
+    if (refusedForItsSize(request, response))
         return true;
-    }
     if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
         refuse(response, 405, "Método não aceito.");
         return true;
@@ -180,6 +191,26 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
         }
     }
     return false;
+}
+
+bool PhoneService::refusedForItsSize(const httplib::Request& request, httplib::Response& response) {
+    // A body in chunks has no size to bound before it is read.
+    if (request.has_header("Transfer-Encoding")) {
+        refuse(response, 413, "Pedido grande demais.");
+        return true;
+    }
+    const auto bodySize = declaredBodySize(request);
+    try {
+        const std::uint64_t largest = largestBodyFor(request);
+        if (!bodySize || *bodySize <= largest)
+            return false;
+        refuse(response, 413,
+               "Envio grande demais: aqui cabem no máximo " + std::to_string(largest) +
+                   " bytes (o limite do servidor de banco de dados). Nada foi guardado.");
+    } catch (const catalog::DatabaseError& e) {
+        refuse(response, 503, std::string("Sem conexão com o banco de dados: ") + e.what());
+    }
+    return true;
 }
 
 void PhoneService::pairPhone(const httplib::Request& request, httplib::Response& response) {

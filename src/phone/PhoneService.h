@@ -1,12 +1,16 @@
 #pragma once
 
+#include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
+#include "catalog/PictureChange.h"
 #include "phone/Clock.h"
 #include "phone/FailureThrottle.h"
+#include "phone/PhoneChanges.h"
 #include "phone/SessionBook.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +34,8 @@ public:
         // The connections served at once; more wait their turn. An idle one is let go after a few seconds.
         std::size_t threadCount = 64;
         Clock clock = systemClock();
+        // Searches a phone's photo for another product's barcode before it is kept; nothing: no search.
+        std::optional<barcode::BarcodeSearch> barcodeSearch = std::nullopt;
     };
 
     explicit PhoneService(Options options);
@@ -56,18 +62,28 @@ public:
     // The phones paired since the service started or was last stopped, and the photos they stored.
     std::vector<Session> pairedPhones() const { return m_sessions.sessions(); }
     int photosStored() const { return m_sessions.photosStored(); }
+    // The newest change of a picture by a phone, which undoPictureChange puts back as the phone's "Desfazer"
+    // does, unless the picture changed since: the record a window's undo may take.
+    std::optional<catalog::PictureChange> lastPictureChange() const { return m_changes.newest(); }
 
 private:
     // The page's own routes, in PhoneRoutes.cpp.
     void addRoutes();
+    // A phone's photo and its undo, in UploadRoutes.cpp.
+    void addUploadRoutes();
+    // The most a request's body may hold: a photo what the server's packet limit allows, a form a little.
+    std::uint64_t largestBodyFor(const httplib::Request& request);
+    void photoStored(const std::string& sessionId, std::optional<catalog::PictureChange> change, int code);
     // What every request passes before its route: a bounded body, the service's own host, not too many
     // failures, a session (or the pairing route) and, for a change, the session's form token from this page.
     bool refusedBeforeRoute(const httplib::Request& request, httplib::Response& response);
+    bool refusedForItsSize(const httplib::Request& request, httplib::Response& response);
     bool isOwnHost(const std::string& host) const;
     void pairPhone(const httplib::Request& request, httplib::Response& response);
 
     Options m_options;
     SessionBook m_sessions;
+    PhoneChanges m_changes;
     FailureThrottle m_failures;
     std::unique_ptr<httplib::Server> m_server;
     std::string m_address;

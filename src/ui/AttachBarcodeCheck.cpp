@@ -2,9 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "barcode/BarcodeSearch.h"
-#include "barcode/Gtin.h"
-#include "catalog/ProductStatements.h"
-#include "catalog/Result.h"
+#include "import/OtherProductShown.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -19,38 +17,6 @@
 
 namespace quelmora::ui {
 namespace {
-
-// A product of the catalogue whose barcode a picture shows.
-struct ShownProduct {
-    std::string digits; // as read
-    int codprod = 0;
-    QString descricao;
-};
-
-// The first product other than `codprod` whose barcode is one of those read.
-std::optional<ShownProduct> otherProductShown(catalog::Connection& connection, int codprod,
-                                              const barcode::BarcodeReading& reading) {
-    std::vector<std::string> forms;
-    for (const barcode::ProductBarcode& shown : reading.barcodes)
-        if (const auto gtin = barcode::gtinOf(shown))
-            for (std::string& form : barcode::writtenForms(*gtin))
-                forms.push_back(std::move(form));
-    if (forms.empty())
-        return std::nullopt;
-    const std::optional<catalog::Result> products =
-        catalog::runStatement(connection, catalog::productsWithBarcodes(forms).text());
-    for (const barcode::ProductBarcode& shown : reading.barcodes)
-        for (std::size_t row = 0; products && row < products->rows.rowCount(); ++row) {
-            const int code = std::stoi(std::string(products->rows.cell(row, 0).value_or("0")));
-            const auto column = products->rows.cell(row, 2);
-            const std::optional<std::string> ean13 =
-                column ? std::optional<std::string>(std::string(*column)) : std::nullopt;
-            if (code != codprod && barcode::isProductNumber(shown, ean13))
-                return ShownProduct{shown.digits, code,
-                                    QString::fromUtf8(std::string(products->rows.cell(row, 1).value_or("")))};
-        }
-    return std::nullopt;
-}
 
 // The threads of the attach's barcode searches. Not the application's pool: Qt's painting borrows its
 // threads and waits for them, and a search holds its thread up to the reader's time limit. The pool belongs
@@ -91,7 +57,8 @@ bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codp
     const std::optional<barcode::BarcodeReading> reading = waitForReading(caption, window);
     if (!reading)
         return false;
-    const std::optional<ShownProduct> other = otherProductShown(connection, codprod, *reading);
+    const std::optional<import::ShownProduct> other =
+        import::otherProductShown(connection, codprod, *reading);
     if (!other)
         return true;
     return dialogs.askYesNo(
@@ -99,7 +66,7 @@ bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codp
                        "produto %4 mesmo assim?")
             .arg(QString::fromStdString(other->digits))
             .arg(other->codprod)
-            .arg(other->descricao, label),
+            .arg(QString::fromUtf8(other->description), label),
         caption);
 }
 

@@ -2,14 +2,14 @@
 
 #include "app/BrazilianLocale.h"
 #include "app/Dialogs.h"
+#include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/FileFormat.h"
 #include "images/JpegConversion.h"
 #include "images/JpegEncoder.h"
 #include "images/JpegPicture.h"
 #include "images/PictureFile.h"
-#include "images/PictureReduction.h"
-#include "ui/details/AttachSettings.h"
+#include "images/StoringBounds.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +49,7 @@ bool agreesToConversion(const AttachConditions& conditions, const QString& whatI
             .arg(whatItIs),
         conditions.caption);
     if (answer.stopsAsking)
-        writeAsksBeforeConversion(false);
+        images::writeAsksBeforeConversion(false);
     return answer.goesOn;
 }
 
@@ -57,38 +57,35 @@ bool agreesToConversion(const AttachConditions& conditions, const QString& whatI
 // offered at the largest size that does; refused when none does. `what` names the bytes in the message.
 std::optional<images::Picture> withinThePacketLimit(images::Picture picture,
                                                     const AttachConditions& conditions, const QString& what) {
-    const std::uint64_t bytes = picture.fileBytes().size();
-    const std::uint64_t text = images::encodedLength(bytes);
-    if (text <= conditions.packetLimit)
+    images::PacketFit fit = images::packetFitOf(picture, conditions.packetLimit);
+    if (fit.fits())
         return picture;
     const QString tooLarge =
         QStringLiteral("%1 tem %2 bytes, que em texto ocupam %3 bytes, e o servidor aceita "
                        "no máximo %4 bytes (max_allowed_packet).")
-            .arg(what, bytesText(bytes), bytesText(text), bytesText(conditions.packetLimit));
-    const std::optional<images::ReducedPicture> reduced =
-        images::largestReductionWithin(picture, images::largestEncodable(conditions.packetLimit));
-    if (!reduced)
+            .arg(what, bytesText(fit.fileBytes), bytesText(fit.textBytes), bytesText(conditions.packetLimit));
+    if (!fit.reduction)
         throw AttachRefused(QStringLiteral("A imagem não foi anexada: %1").arg(tooLarge).toStdString());
     const QString offer =
         QStringLiteral(
             "A imagem é grande demais para o servidor: %1\nReduzida para %2×%3 pixels, em JPEG, ela "
             "ocupará %4 bytes em texto.")
             .arg(tooLarge)
-            .arg(reduced->size.width())
-            .arg(reduced->size.height())
-            .arg(bytesText(images::encodedLength(reduced->jpeg.size())));
+            .arg(fit.reduction->size.width())
+            .arg(fit.reduction->size.height())
+            .arg(bytesText(images::encodedLength(fit.reduction->jpeg.size())));
     if (!conditions.dialogs->offerAction(offer, conditions.caption, QStringLiteral("Reduzir e salvar")))
         return std::nullopt;
-    return jpegPicture(reduced->jpeg);
+    return jpegPicture(std::move(fit.reduction->jpeg));
 }
 
 // The picture as the user's setting bounds it, and what the messages call it: a longer photo is stored as a
 // reduced JPEG.
 std::optional<images::Picture> withinTheSetting(images::Picture picture, const AttachConditions& conditions,
                                                 QString what) {
-    const QSize size = picture.size();
-    if (conditions.reduceLongerThan && std::max(size.width(), size.height()) > *conditions.reduceLongerThan) {
-        picture = jpegPicture(images::reducedToLongestSide(picture, *conditions.reduceLongerThan).jpeg);
+    if (std::optional<images::ReducedPicture> reduced =
+            images::reductionBySetting(picture, conditions.reduceLongerThan)) {
+        picture = jpegPicture(std::move(reduced->jpeg));
         what = QStringLiteral("a imagem reduzida");
     }
     return withinThePacketLimit(std::move(picture), conditions, what);

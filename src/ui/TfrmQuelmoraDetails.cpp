@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "catalog/PictureStore.h"
 #include "catalog/ProductStatements.h"
+#include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
@@ -12,7 +13,6 @@
 #include "ui/ProductLabel.h"
 #include "ui/TfrmQuelmora.h"
 #include "ui/WorkDone.h"
-#include "ui/details/AttachSettings.h"
 #include "ui/details/DetailsPage.h"
 #include "ui/listing/ListingPage.h"
 
@@ -129,8 +129,8 @@ bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {
-    return {UniConnection1.packetLimit(), readPhotoReduction().limit(), readAsksBeforeConversion(),
-            &m_app.dialogs(), m_app.title()};
+    return {UniConnection1.packetLimit(), images::readPhotoReduction().limit(),
+            images::readAsksBeforeConversion(), &m_app.dialogs(), m_app.title()};
 }
 
 void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {

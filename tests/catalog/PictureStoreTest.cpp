@@ -45,6 +45,12 @@ protected:
     Connection other{catalog.settings()};
 };
 
+class PictureStoreSeen : public ::testing::Test {
+protected:
+    ScratchCatalog catalog{"catalog_picture_seen"};
+    Connection connection{catalog.settings()};
+};
+
 } // namespace
 
 // In a table that takes transactions, the text is written while consent is awaited, and seen by nobody else
@@ -105,6 +111,52 @@ TEST_P(PictureStore, WritesTheTextOnlyWhereItCanBeTakenBackAndKeepsItOnlyWithCon
     if (stored->replacement) {
         EXPECT_EQ(stored->replacement->codprod, c.codprod);
     }
+    // A row added to a product without one is kept to be undone too: its undo takes the row away.
+    EXPECT_EQ(stored->addition.has_value(), !hadPicture);
+    if (stored->addition) {
+        EXPECT_EQ(undoPictureChange(other, *stored->addition), UndoOutcome::Undone);
+        EXPECT_EQ(rowsWithTheText(other, c.codprod), 0);
+    }
+}
+
+// A caller that showed the product's picture to someone is asked, inside the store, whether it is still the
+// one shown; when it is not, nothing is written and the caller's other checks are not asked.
+TEST_F(PictureStoreSeen, APictureChangedSinceItWasShownIsNotReplaced) {
+    const std::string before =
+        catalog.admin().scalar("SELECT sha2(foto, 256) FROM " + catalog.name() +
+                               ".fotoproduto WHERE codprod=" + std::to_string(fixture::soapJpeg));
+    Query pictures(connection, "qryImagePro");
+    pictures.setStatement(productPictureRows(std::to_string(fixture::soapJpeg)));
+    pictures.open();
+    pictures.edit();
+    pictures.fieldByName("foto").setText(pictureText);
+    std::optional<std::string> seenDigest;
+    bool consentAsked = false;
+    std::optional<StoredPicture> stored;
+    EXPECT_THROW(pictures.post([&](const PendingRow& row) {
+        stored = storePicture(connection, fixture::soapJpeg, row,
+                              {.sent = {},
+                               .consents =
+                                   [&] {
+                                       consentAsked = true;
+                                       return true;
+                                   },
+                               .stillAsSeen =
+                                   [&](const std::optional<StoredPictureRow>& current) {
+                                       seenDigest = current ? current->digest : std::nullopt;
+                                       return false;
+                                   }});
+        if (!stored)
+            throw std::runtime_error("withheld");
+        return stored->row;
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(stored.has_value());
+    EXPECT_FALSE(consentAsked);
+    EXPECT_EQ(seenDigest, before);
+    EXPECT_EQ(catalog.admin().scalar("SELECT sha2(foto, 256) FROM " + catalog.name() +
+                                     ".fotoproduto WHERE codprod=" + std::to_string(fixture::soapJpeg)),
+              before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,14 @@
 #include "phone/PhoneService.h"
 
 #include "RawHttp.h"
+#include "barcode/BarcodeSearch.h"
 #include "images/Base64.h"
+#include "images/ConvertibleFiles.h"
+#include "seed/BarcodePhotos.h"
+#include "seed/Ean13.h"
 #include "seed/Fixture.h"
 #include "seed/PhonePhotos.h"
+#include "seed/SamplePictures.h"
 #include "seed/SeedConnection.h"
 
 #include <QImage>
@@ -66,6 +71,21 @@ std::string percentEncoded(const std::string& text) {
     return encoded;
 }
 
+// The text of the JSON string field `name` in `json`, as this page's replies write it (no escapes needed).
+std::string jsonField(const std::string& json, const std::string& name) {
+    std::smatch found;
+    return std::regex_search(json, found, std::regex("\"" + name + "\":\"([^\"]*)\"")) ? found[1].str()
+                                                                                       : std::string();
+}
+
+// The file the product's first picture row holds, decoded from its text; empty for none.
+std::vector<std::uint8_t> storedFile(int code) {
+    seed::SeedConnection admin;
+    return images::DecodeBase64(admin.scalar(
+        "SELECT cast(foto AS binary) FROM beleza.fotoproduto WHERE codprod = " + std::to_string(code) +
+        " ORDER BY codigo LIMIT 1"));
+}
+
 class PhoneServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -77,7 +97,12 @@ protected:
 
     void startService() {
         m_service = std::make_unique<phone::PhoneService>(phone::PhoneService::Options{
-            .catalogue = {}, .threadCount = 64, .clock = [this] { return now(); }});
+            .catalogue = {},
+            .threadCount = 64,
+            .clock = [this] { return now(); },
+            .barcodeSearch =
+                barcode::BarcodeSearch(QUELMORA_BARCODE_READER, barcode::BarcodeSearch::defaultTimeLimit,
+                                       barcode::defaultReaderMemory, barcode::ReaderLife::ManyPictures)});
         m_service->start("127.0.0.1", m_port);
         m_port = m_service->port();
     }
@@ -119,6 +144,28 @@ protected:
 
     RawReply getAs(const Phone& phone, const std::string& path) {
         return get(path, "Cookie: " + phone.cookie + "\r\n");
+    }
+
+    // A phone's photo of product `code`, with the answers in `query` ("reduzir=1&...").
+    RawReply postPhoto(const Phone& phone, int code, const std::vector<std::uint8_t>& photo,
+                       const std::string& query = {}) {
+        return sendAndReceive(m_port,
+                              "POST /api/foto/" + std::to_string(code) + (query.empty() ? "" : "?") + query +
+                                  " HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + phone.cookie +
+                                  "\r\nX-Quelmora-Token: " + phone.formToken +
+                                  "\r\nContent-Length: " + std::to_string(photo.size()) + "\r\n" +
+                                  "Connection: close\r\n\r\n" + std::string(photo.begin(), photo.end()));
+    }
+
+    RawReply postUndo(const Phone& phone) {
+        return sendAndReceive(m_port, "POST /api/desfazer HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " +
+                                          phone.cookie + "\r\nX-Quelmora-Token: " + phone.formToken +
+                                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+
+    // The fingerprint of the product's picture as the phone's page is shown it.
+    std::string shownFingerprint(const Phone& phone, int code) {
+        return jsonField(getAs(phone, "/api/foto/" + std::to_string(code)).body, "vista");
     }
 
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
@@ -186,13 +233,55 @@ TEST_F(PhoneServiceTest, LeavingEndsTheSession) {
     EXPECT_EQ(getAs(phone, "/api/busca?texto=sab").status, 401);
 }
 
-// A request a stranger on the shop's network may send, and what it must get. In the request, HOST stands for
-// the service's host, COOKIE for a paired phone's cookie, FORM for its form token.
+// The picture rows of the catalogue, each with the digest of its text: equal only when no byte changed.
+std::string pictureRows() {
+    seed::SeedConnection admin;
+    admin.execute("SET SESSION group_concat_max_len = 1000000");
+    return admin.scalar("SELECT group_concat(codigo, ':', codprod, ':', coalesce(sha2(foto, 256), 'NULL') "
+                        "ORDER BY codigo SEPARATOR ' ') FROM beleza.fotoproduto");
+}
+
+// A request a stranger on the shop's network may send, or a phone a bad photo, and what it must get. In the
+// request, HOST stands for the service's host, COOKIE for a paired phone's cookie, FORM for its form token
+// and LENGTH for the size of `body`, which follows the request as it is.
 struct HostileCase {
     const char* name;
     std::string request;
     int status;
+    std::vector<std::uint8_t> body = {};
 };
+
+std::vector<std::uint8_t> bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+QImage twoColours(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    for (int y = height / 2; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(40, 40, 200));
+    return image;
+}
+
+std::vector<std::uint8_t> smallJpeg() {
+    return seed::encodeJpeg(twoColours(64, 48), 90);
+}
+
+// The first part of a HEIC file: its type box says HEIF, and libheif refuses the rest.
+std::vector<std::uint8_t> heicCutShort() {
+    std::vector<std::uint8_t> heic = seed::heicFile(twoColours(64, 48));
+    heic.resize(heic.size() / 3);
+    return heic;
+}
+
+// A phone's photo of product `code`, with a body of `length` bytes.
+std::string photoPost(int code, const std::string& length = "LENGTH") {
+    return "POST /api/foto/" + std::to_string(code) +
+           " HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\nOrigin: http://HOST\r\n"
+           "Content-Length: " +
+           length + "\r\nConnection: close\r\n\r\n";
+}
 
 class HostileRequests : public PhoneServiceTest, public ::testing::WithParamInterface<HostileCase> {};
 
@@ -206,10 +295,17 @@ std::string withPlaces(std::string text, const std::map<std::string, std::string
 
 TEST_P(HostileRequests, AreRefusedWithoutProductDataAndWithTheSafetyHeaders) {
     const Phone phone = pairedPhone();
-    const RawReply reply = sendAndReceive(
-        m_port, withPlaces(GetParam().request,
-                           {{"HOST", host()}, {"COOKIE", phone.cookie}, {"FORM", phone.formToken}}));
-    EXPECT_EQ(reply.status, GetParam().status);
+    const std::string rowsBefore = pictureRows();
+    const std::vector<std::uint8_t>& body = GetParam().body;
+    RawConnection connection(m_port, 10s);
+    connection.send(withPlaces(GetParam().request, {{"HOST", host()},
+                                                    {"COOKIE", phone.cookie},
+                                                    {"FORM", phone.formToken},
+                                                    {"LENGTH", std::to_string(body.size())}}) +
+                    std::string(body.begin(), body.end()));
+    const RawReply reply = connection.receive();
+    EXPECT_EQ(reply.status, GetParam().status) << reply.body;
+    EXPECT_EQ(pictureRows(), rowsBefore);
     EXPECT_FALSE(leaksProductData(reply)) << reply.body;
     EXPECT_EQ(header(reply, "content-security-policy"), "default-src 'self'");
     EXPECT_EQ(header(reply, "x-content-type-options"), "nosniff");
@@ -271,7 +367,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "POST /api/sair HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
                     "Transfer-Encoding: chunked\r\n" +
                         closeEnd,
-                    413}),
+                    413},
+        // Photos, sent to a product without a picture, that must leave it without one.
+        HostileCase{"PhotoOfTwoGigabytes", photoPost(fixture::micellarWater, "2147483648"), 413},
+        HostileCase{"PhotoThatIsNoPicture", photoPost(fixture::micellarWater), 415,
+                    bytes("isto não é uma foto")},
+        HostileCase{"PngClaimingTenGigapixels", photoPost(fixture::micellarWater), 422,
+                    testfiles::pngClaiming(100'000, 100'000)},
+        HostileCase{"HeicThatLibheifRefuses", photoPost(fixture::micellarWater), 422, heicCutShort()},
+        HostileCase{"EmptyPhoto", photoPost(fixture::micellarWater), 400},
+        HostileCase{"PhotoForAnUnknownProduct", photoPost(99999), 404, smallJpeg()},
+        HostileCase{"PhotoForADeletedProduct", photoPost(111), 404, smallJpeg()},
+        HostileCase{
+            "PhotoForACodeNotDigits",
+            "POST /api/foto/108%27 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
+            "Content-Length: LENGTH\r\n" +
+                closeEnd,
+            404, smallJpeg()},
+        HostileCase{
+            "PhotoFromAnotherSite",
+            "POST /api/foto/108 HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
+            "Origin: http://loja.example\r\nContent-Length: LENGTH\r\n" +
+                closeEnd,
+            403, smallJpeg()},
+        HostileCase{
+            "UndoWithNothingStored",
+            "POST /api/desfazer HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
+            "Content-Length: 0\r\n" +
+                closeEnd,
+            404}),
     [](const ::testing::TestParamInfo<HostileCase>& param) { return std::string(param.param.name); });
 
 // A search's text and the products it must find, as the listing's search finds them: the text escaped, a
@@ -403,6 +527,29 @@ TEST_F(PhoneServiceTest, FiftyIdleConnectionsLeaveTheServiceServing) {
     EXPECT_EQ(real.receive().status, 200);
 }
 
+TEST_F(PhoneServiceTest, APhotoCutShortStoresNothingAndTheServiceGoesOn) {
+    const Phone phone = pairedPhone();
+    const std::string before = pictureRows();
+    const std::vector<std::uint8_t> photo = smallJpeg();
+    {
+        RawConnection connection(m_port);
+        connection.send("POST /api/foto/" + std::to_string(fixture::micellarWater) + " HTTP/1.1\r\nHost: " +
+                        host() + "\r\nCookie: " + phone.cookie + "\r\nX-Quelmora-Token: " + phone.formToken +
+                        "\r\nContent-Length: " + std::to_string(photo.size() * 2) + "\r\n\r\n" +
+                        std::string(photo.begin(), photo.end()));
+        connection.endSending();
+        // The service answers 400, or, seeing that the client stopped, ends the connection without a reply.
+        try {
+            EXPECT_EQ(connection.receive().status, 400);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    EXPECT_EQ(pictureRows(), before);
+    EXPECT_EQ(postPhoto(phone, fixture::micellarWater, photo).status, 200);
+    seed::SeedConnection admin;
+    seed::loadFixture(admin);
+}
+
 TEST_F(PhoneServiceTest, AHugeBodyIsRefusedBeforeItIsRead) {
     const Phone phone = pairedPhone();
     RawConnection connection(m_port);
@@ -413,6 +560,219 @@ TEST_F(PhoneServiceTest, AHugeBodyIsRefusedBeforeItIsRead) {
     EXPECT_EQ(reply.status, 413);
     EXPECT_EQ(header(reply, "connection"), "close");
     EXPECT_EQ(getAs(phone, "/api/produto/101").status, 200);
+}
+
+// A photo as the window's attach stores it: JPEG and BMP as they are, other kinds as an upright JPEG.
+struct StoredKindCase {
+    const char* name;
+    std::vector<std::uint8_t> photo;
+    bool keptAsItIs;
+};
+
+class PhotoKinds : public PhoneServiceTest, public ::testing::WithParamInterface<StoredKindCase> {};
+
+TEST_P(PhotoKinds, AreStoredAsTheWindowStoresThem) {
+    const Phone phone = pairedPhone();
+    const RawReply stored = postPhoto(phone, fixture::micellarWater, GetParam().photo);
+    const std::vector<std::uint8_t> file = storedFile(fixture::micellarWater);
+    seed::SeedConnection admin;
+    seed::loadFixture(admin);
+
+    ASSERT_EQ(stored.status, 200) << stored.body;
+    if (GetParam().keptAsItIs) {
+        EXPECT_EQ(file, GetParam().photo);
+        return;
+    }
+    const QImage shown = QImage::fromData(file.data(), static_cast<int>(file.size()), "JPEG");
+    ASSERT_FALSE(shown.isNull());
+    // Upright: red on top, blue below, whatever orientation the file recorded.
+    EXPECT_EQ(shown.size(), QSize(64, 48));
+    EXPECT_GT(shown.pixelColor(32, 6).red(), 150);
+    EXPECT_GT(shown.pixelColor(32, 42).blue(), 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhoneService, PhotoKinds,
+    ::testing::Values(StoredKindCase{"Jpeg", smallJpeg(), true},
+                      StoredKindCase{"Png", testfiles::writtenByQt(twoColours(64, 48), "png"), false},
+                      StoredKindCase{
+                          "HeicTurnedOnItsSide",
+                          seed::heicFile(twoColours(64, 48).transformed(QTransform().rotate(-90)), 6), false},
+                      StoredKindCase{"PhoneJpegTurnedOnItsSide", seed::phonePhoto(twoColours(64, 48)), true}),
+    [](const ::testing::TestParamInfo<StoredKindCase>& param) { return std::string(param.param.name); });
+
+TEST_F(PhoneServiceTest, APhotoStoredWhereThereWasNoneIsUndoneOnceAndTheWindowIsTold) {
+    std::vector<int> changed;
+    m_service->onPictureChanged([&changed](int code) { changed.push_back(code); });
+    const Phone phone = pairedPhone();
+    const std::string before = pictureRows();
+
+    ASSERT_EQ(postPhoto(phone, fixture::micellarWater, smallJpeg()).status, 200);
+    EXPECT_EQ(storedFile(fixture::micellarWater), smallJpeg());
+    EXPECT_EQ(m_service->photosStored(), 1);
+    EXPECT_TRUE(m_service->pairedPhones().at(0).lastPhoto.has_value());
+    ASSERT_TRUE(m_service->lastPictureChange().has_value());
+
+    EXPECT_EQ(postUndo(phone).status, 200);
+    EXPECT_EQ(pictureRows(), before);
+    EXPECT_EQ(postUndo(phone).status, 404);
+    EXPECT_EQ(changed, (std::vector<int>{fixture::micellarWater, fixture::micellarWater}));
+}
+
+TEST_F(PhoneServiceTest, ReplacingAPictureAsksFirstAndUndoPutsTheOldOneBackByteForByte) {
+    const Phone phone = pairedPhone();
+    const std::string before = pictureRows();
+    const std::vector<std::uint8_t> old = storedFile(fixture::soapJpeg);
+
+    const RawReply asked = postPhoto(phone, fixture::soapJpeg, smallJpeg());
+    EXPECT_EQ(asked.status, 409);
+    EXPECT_EQ(jsonField(asked.body, "pergunta"), "substituir");
+    EXPECT_NE(asked.body.find("101 – SABONETE"), std::string::npos) << asked.body;
+    EXPECT_EQ(pictureRows(), before);
+
+    const std::string seen = jsonField(asked.body, "vista");
+    EXPECT_EQ(seen, shownFingerprint(phone, fixture::soapJpeg));
+    ASSERT_EQ(postPhoto(phone, fixture::soapJpeg, smallJpeg(), "vista=" + seen + "&substituir=1").status,
+              200);
+    EXPECT_EQ(storedFile(fixture::soapJpeg), smallJpeg());
+
+    EXPECT_EQ(postUndo(phone).status, 200);
+    EXPECT_EQ(storedFile(fixture::soapJpeg), old);
+    EXPECT_EQ(pictureRows(), before);
+}
+
+TEST_F(PhoneServiceTest, OfTwoPhonesStoringIntoOneProductTheLaterIsToldThePictureChanged) {
+    const Phone first = pairedPhone();
+    const Phone second = pairedPhone();
+    for (const int code : {fixture::soapJpeg, fixture::conditionerNoPicture}) {
+        const std::string seen = shownFingerprint(first, code);
+        EXPECT_EQ(seen, shownFingerprint(second, code));
+        const std::string answers = "vista=" + seen + "&substituir=1";
+        const std::vector<std::uint8_t> firstPhoto = seed::encodeJpeg(twoColours(64, 48), 80);
+        ASSERT_EQ(postPhoto(first, code, firstPhoto, answers).status, 200);
+
+        const RawReply later = postPhoto(second, code, smallJpeg(), answers);
+        EXPECT_EQ(later.status, 409) << code;
+        EXPECT_EQ(jsonField(later.body, "pergunta"), "mudou") << code;
+        EXPECT_EQ(storedFile(code), firstPhoto) << code;
+        // Seen now, it may be replaced.
+        EXPECT_EQ(
+            postPhoto(second, code, smallJpeg(), "vista=" + jsonField(later.body, "vista") + "&substituir=1")
+                .status,
+            200);
+        EXPECT_EQ(storedFile(code), smallJpeg()) << code;
+        // The first phone's undo no longer applies: the picture changed since.
+        EXPECT_EQ(postUndo(first).status, 409) << code;
+        EXPECT_EQ(storedFile(code), smallJpeg()) << code;
+    }
+    seed::SeedConnection admin;
+    seed::loadFixture(admin);
+}
+
+TEST_F(PhoneServiceTest, APhotoOfAnotherProductsBarcodeIsStoredOnlyOnceTheUserSaysSo) {
+    const Phone phone = pairedPhone();
+    const std::string before = pictureRows();
+    seed::PhotoRecipe recipe;
+    recipe.size = QSize(1600, 1200);
+    recipe.labels = {seed::Label{.symbol = seed::Symbol::Ean13,
+                                 .digits = seed::makeEan13(1234, fixture::lipstickBmp),
+                                 .widthShare = 0.35}};
+    const std::vector<std::uint8_t> photo = seed::barcodePhoto(recipe).jpeg;
+
+    const RawReply asked = postPhoto(phone, fixture::micellarWater, photo);
+    EXPECT_EQ(asked.status, 409) << asked.body;
+    EXPECT_EQ(jsonField(asked.body, "pergunta"), "outroProduto");
+    EXPECT_NE(asked.body.find("do produto 104 – BATOM"), std::string::npos) << asked.body;
+    EXPECT_NE(asked.body.find("no produto 108 – ÁGUA"), std::string::npos) << asked.body;
+    EXPECT_EQ(pictureRows(), before);
+
+    EXPECT_EQ(postPhoto(phone, fixture::micellarWater, photo, "mesmoAssim=1").status, 200);
+    EXPECT_EQ(storedFile(fixture::micellarWater), photo);
+    seed::SeedConnection admin;
+    seed::loadFixture(admin);
+}
+
+TEST_F(PhoneServiceTest, APhotoOverThePacketLimitIsStoredOnlyReducedAndOnceAgreed) {
+    seed::SeedConnection admin;
+    admin.execute("SET GLOBAL max_allowed_packet = 1048576");
+    // The service's connections are made afresh, under the smaller limit.
+    m_service.reset();
+    startService();
+    const Phone phone = pairedPhone();
+    // A photo whose file fits in a packet, and whose text does not.
+    const QImage drawn = seed::drawPhoto(7, 1600, 1200);
+    std::vector<std::uint8_t> photo;
+    for (int quality = 98; quality > 50 && images::encodedLength(photo.size()) <= 1048576U; quality -= 2)
+        photo = seed::encodeJpeg(drawn, quality);
+    for (int quality = 50; photo.size() > 1048576U; quality -= 5)
+        photo = seed::encodeJpeg(drawn, quality);
+    ASSERT_GT(images::encodedLength(photo.size()), 1048576U);
+    const std::string before = pictureRows();
+
+    const RawReply asked = postPhoto(phone, fixture::micellarWater, photo);
+    const RawReply reduced = postPhoto(phone, fixture::micellarWater, photo, "reduzir=1");
+    const std::vector<std::uint8_t> stored = storedFile(fixture::micellarWater);
+    admin.execute("SET GLOBAL max_allowed_packet = 16777216");
+    seed::loadFixture(admin);
+
+    EXPECT_EQ(asked.status, 409);
+    EXPECT_EQ(jsonField(asked.body, "pergunta"), "reduzir");
+    EXPECT_NE(asked.body.find("Reduzir e guardar?"), std::string::npos) << asked.body;
+    ASSERT_EQ(reduced.status, 200) << reduced.body;
+    EXPECT_LE(images::encodedLength(stored.size()), 1048576U);
+    EXPECT_FALSE(QImage::fromData(stored.data(), static_cast<int>(stored.size()), "JPEG").isNull());
+}
+
+TEST(PhoneServiceLosingItsServer, TellsThePhoneAndStoresNothing) {
+    seed::SeedConnection admin;
+    seed::loadFixture(admin);
+    // One serving thread, so that the photo comes on the connection that is lost.
+    phone::PhoneService service({.catalogue = {}, .threadCount = 1, .clock = phone::systemClock()});
+    service.start("127.0.0.1", 0);
+    const std::string host = "127.0.0.1:" + std::to_string(service.port());
+    const std::string address = service.newPairingAddress("127.0.0.1");
+    const RawReply paired =
+        sendAndReceive(service.port(), "GET " + address.substr(address.find("/parear/")) +
+                                           " HTTP/1.1\r\nHost: " + host + "\r\n" + closeEnd);
+    const std::string cookie =
+        paired.headers.at("set-cookie").substr(0, paired.headers.at("set-cookie").find(';'));
+    const RawReply page = sendAndReceive(service.port(), "GET / HTTP/1.1\r\nHost: " + host +
+                                                             "\r\nCookie: " + cookie + "\r\n" + closeEnd);
+    std::smatch token;
+    ASSERT_TRUE(std::regex_search(page.body, token, std::regex(R"x(content="([0-9a-f]{64})")x")));
+    const std::vector<std::uint8_t> photo = smallJpeg();
+    const auto upload = [&] {
+        return sendAndReceive(service.port(),
+                              "POST /api/foto/108 HTTP/1.1\r\nHost: " + host + "\r\nCookie: " + cookie +
+                                  "\r\nX-Quelmora-Token: " + token[1].str() +
+                                  "\r\nContent-Length: " + std::to_string(photo.size()) + "\r\n" + closeEnd +
+                                  std::string(photo.begin(), photo.end()));
+    };
+    ASSERT_EQ(sendAndReceive(service.port(), "GET /api/produto/101 HTTP/1.1\r\nHost: " + host +
+                                                 "\r\nCookie: " + cookie + "\r\n" + closeEnd)
+                  .status,
+              200);
+    const std::string before = pictureRows();
+    admin.execute("SET @kill = (SELECT group_concat(id) FROM information_schema.processlist "
+                  "WHERE id <> connection_id() AND command <> 'Daemon')");
+    const std::string others = admin.scalar("SELECT @kill");
+    for (std::size_t from = 0; from < others.size();) {
+        const std::size_t comma = std::min(others.find(',', from), others.size());
+        // A connection that ended by itself meanwhile is not there to kill.
+        try {
+            admin.execute("KILL CONNECTION " + others.substr(from, comma - from));
+        } catch (const std::exception&) {
+        }
+        from = comma + 1;
+    }
+
+    const RawReply lost = upload();
+    EXPECT_EQ(lost.status, 503);
+    EXPECT_NE(lost.body.find("Sem conexão com o banco de dados"), std::string::npos) << lost.body;
+    EXPECT_EQ(pictureRows(), before);
+    // The next photo connects afresh.
+    EXPECT_EQ(upload().status, 200);
+    seed::loadFixture(admin);
 }
 
 } // namespace

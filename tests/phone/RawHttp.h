@@ -48,6 +48,9 @@ public:
             throw std::runtime_error("cannot send to the service");
     }
 
+    // Tells the service that nothing more comes, as a client that stops sending does.
+    void endSending() { shutdown(m_socket, SHUT_WR); }
+
     // Reads one reply: its headers and a body of Content-Length bytes. Throws when nothing complete comes
     // within the patience.
     RawReply receive() {

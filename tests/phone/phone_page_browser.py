@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """The phones' page in a real browser: Debian's Chromium, headless, at a phone's size and user agent, against
 `quelmora --phones` on the private test server. Pairs by the printed address, searches, walks the queue of
-products without a picture, opens a product's page and takes a screenshot of it.
+products without a picture, opens a product's page, stores photos (a JPEG, a HEIC, a PNG) with the replace and
+barcode questions and an undo, checking the database byte for byte, and takes screenshots.
 
-Usage: phone_page_browser.py PROGRAM SCREENSHOT.png
+Usage: phone_page_browser.py PROGRAM SEED_PROGRAM SCREENSHOT.png
 Exit 77 (skipped) only when Chromium cannot start here."""
 
+import base64
 import os
 import shutil
 import signal
@@ -21,7 +23,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as shows
 from selenium.webdriver.support.ui import WebDriverWait
 
-PROGRAM, SCREENSHOT = sys.argv[1], sys.argv[2]
+PROGRAM, SEED_PROGRAM, SCREENSHOT = sys.argv[1], sys.argv[2], sys.argv[3]
 PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; SM-A155M) AppleWebKit/537.36 (KHTML, like Gecko) "
                "Chrome/156.0.0.0 Mobile Safari/537.36")
 SKIPPED = 77
@@ -34,6 +36,8 @@ class ProgramCopy:
         self.folder = tempfile.mkdtemp(prefix="quelmora-phones-")
         self.program = os.path.join(self.folder, "quelmora")
         shutil.copy(PROGRAM, self.program)
+        # The barcode reader runs beside the program, as it is built and installed.
+        shutil.copy(os.path.join(os.path.dirname(PROGRAM), "quelmora-barcode-reader"), self.folder)
         if server_name is not None:
             with open(os.path.join(self.folder, "sys.txt"), "w", encoding="ascii") as sys_txt:
                 sys_txt.write(server_name + "\n")
@@ -46,6 +50,23 @@ class ProgramCopy:
 
     def remove(self):
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def database(statement):
+    """The rows of `statement` on the private server, tab-separated, their text as stored."""
+    client = os.path.join(os.environ["MARIADB_HOME"], "client.cnf")
+    return subprocess.run(["mariadb", "--defaults-file=" + client, "-N", "-B", "--raw", "-e", statement],
+                          check=True, capture_output=True, text=True).stdout.strip()
+
+
+def stored_file(code):
+    """The file the product's first picture row holds, decoded from its text; None when it has no row."""
+    text = database("SELECT foto FROM beleza.fotoproduto WHERE codprod=%d ORDER BY codigo LIMIT 1" % code)
+    return base64.b64decode("".join(text.split())) if text else None
+
+
+def picture_rows():
+    return database("SELECT codigo, codprod, sha2(foto, 256) FROM beleza.fotoproduto ORDER BY codigo")
 
 
 def phone_browser():
@@ -157,12 +178,81 @@ class PhonePage(unittest.TestCase):
         self.assertGreaterEqual(touch_target["height"], 48)
         self.browser.save_screenshot(SCREENSHOT)
 
-    def test_6_a_phone_without_the_cookie_is_asked_to_scan_again(self):
+    def take_photo(self, code, name):
+        """Opens product `code` and gives "Tirar foto" the file `name`; returns the text the page then shows."""
+        self.browser.get(self.base + "/#produto/%d" % code)
+        self.wait_for(lambda browser: browser.find_element(By.ID, "codigo").text == str(code))
+        # The page settles first: its picture shown, or "sem imagem" in its place.
+        self.wait_for(lambda browser: browser.execute_script(
+            "const image = document.querySelector('#imagem img');"
+            "return document.querySelector('#imagem .sem') || (image && image.complete && image.naturalWidth);"))
+        self.browser.find_element(By.ID, "foto").send_keys(os.path.join(self.photos, name))
+        return self.answer()
+
+    def answer(self):
+        """The text the page shows once the photo's upload has answered: a question or the outcome."""
+        return self.wait_for(lambda browser: browser.execute_script(
+            "const text = document.getElementById('envioTexto').textContent;"
+            "return /^(Enviando|Guardando)/.test(text) ? false : text;"), 60)
+
+    def test_6_photos_are_stored_asked_about_and_undone(self):
+        self.__class__.photos = tempfile.mkdtemp(prefix="quelmora-phone-photos-")
+        subprocess.run([SEED_PROGRAM, "--phone-photos", self.photos], check=True)
+        try:
+            self.store_and_ask()
+        finally:
+            shutil.rmtree(self.photos, ignore_errors=True)
+            subprocess.run([SEED_PROGRAM, "--fixture"], check=True)
+
+    def store_and_ask(self):
+        with open(os.path.join(self.photos, "foto.jpg"), "rb") as jpeg:
+            phone_jpeg = jpeg.read()
+        before = picture_rows()
+        # A JPEG is stored as it is; the page shows it with "Desfazer" and the next product.
+        self.assertEqual(self.take_photo(108, "foto.jpg"), "Guardada")
+        self.assertEqual(stored_file(108), phone_jpeg)
+        self.picture_loaded("#imagem img")
+        self.assertTrue(self.browser.find_element(By.ID, "desfazer").is_displayed())
+        self.assertTrue(self.browser.find_element(By.ID, "proximoDepoisDaFoto").is_displayed())
+        self.browser.save_screenshot(SCREENSHOT.replace(".png", "-guardada.png"))
+        self.browser.find_element(By.ID, "desfazer").click()
+        self.wait_for(lambda browser: browser.find_element(By.ID, "envioTexto").text.startswith("Desfeito"))
+        self.assertEqual(picture_rows(), before)
+
+        # A HEIC becomes a JPEG; a PNG over it asks first, naming the product, and stores nothing until "Sim".
+        self.assertEqual(self.take_photo(103, "foto.heic"), "Guardada")
+        from_heic = stored_file(103)
+        self.assertEqual(from_heic[:2], b"\xff\xd8")
+        with_heic = picture_rows()
+        question = self.take_photo(103, "foto.png")
+        self.assertIn("103 – CONDICIONADOR", question)
+        self.assertIn("Substituir?", question)
+        self.assertEqual(picture_rows(), with_heic)
+        self.browser.find_element(By.ID, "perguntaSim").click()
+        self.assertEqual(self.answer(), "Guardada")
+        from_png = stored_file(103)
+        self.assertEqual(from_png[:2], b"\xff\xd8")
+        self.assertNotEqual(from_png, from_heic)
+
+        # A photo of another product's barcode names both products; nothing is stored until "Guardar mesmo
+        # assim".
+        with open(os.path.join(self.photos, "codigo-de-barras.jpg"), "rb") as jpeg:
+            label = jpeg.read()
+        question = self.take_photo(109, "codigo-de-barras.jpg")
+        self.assertIn("do produto 104 – BATOM", question)
+        self.assertIn("no produto 109 – ", question)
+        self.assertIsNone(stored_file(109))
+        self.assertEqual(self.browser.find_element(By.ID, "perguntaSim").text, "Guardar mesmo assim")
+        self.browser.find_element(By.ID, "perguntaSim").click()
+        self.assertEqual(self.answer(), "Guardada")
+        self.assertEqual(stored_file(109), label)
+
+    def test_7_a_phone_without_the_cookie_is_asked_to_scan_again(self):
         self.browser.delete_all_cookies()
         self.browser.get(self.base + "/")
         self.assertIn("Escaneie de novo o código QR", self.browser.find_element(By.TAG_NAME, "body").text)
 
-    def test_7_ends_on_sigterm_with_status_0(self):
+    def test_8_ends_on_sigterm_with_status_0(self):
         self.process.send_signal(signal.SIGTERM)
         self.assertEqual(self.process.wait(timeout=30), 0)
 

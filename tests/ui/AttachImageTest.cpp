@@ -4,6 +4,7 @@
 #include "WindowTestMain.h"
 #include "app/QtDialogs.h"
 #include "catalog/Query.h"
+#include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
 #include "images/PictureFile.h"
@@ -15,7 +16,6 @@
 #include "seed/SeedConnection.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
-#include "ui/details/AttachSettings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -523,7 +523,7 @@ private slots:
     // "Não perguntar de novo" with a "Sim" is kept: the next pictures of another kind are converted without
     // the question, in this window and in the next.
     void aConversionNotToBeAskedAgainGoesOnWithoutTheQuestion() {
-        const auto askAgain = qScopeGuard([] { ui::writeAsksBeforeConversion(true); });
+        const auto askAgain = qScopeGuard([] { images::writeAsksBeforeConversion(true); });
         test::FixtureWindow& fw = openWindow();
         fw.doubleClickProduct(fixture::soapJpeg);
         fw.dialogs.questionAnswers.push_back(true);

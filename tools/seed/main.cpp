@@ -5,9 +5,11 @@
 //                                                 the demo catalogue; --if-missing keeps one already there
 //   quelmora-seed --demo-photos FOLDER            sample photos named after the demo's products, for trying
 //                                                 the picture import
+//   quelmora-seed --phone-photos FOLDER           the photos a phone sends in the browser test
 #include "seed/DemoCatalog.h"
 #include "seed/DemoPhotos.h"
 #include "seed/Fixture.h"
+#include "seed/PhoneTestPhotos.h"
 #include "seed/SeedConnection.h"
 
 #include <cstdio>
@@ -22,7 +24,8 @@ namespace {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: quelmora-seed --fixture | --demo [--products N] [--if-missing] | --demo-photos FOLDER\n");
+        "usage: quelmora-seed --fixture | --demo [--products N] [--if-missing] | --demo-photos FOLDER | "
+        "--phone-photos FOLDER\n");
     return 2;
 }
 
@@ -40,6 +43,15 @@ int main(int argc, char** argv) {
     bool ifMissing = false;
     std::filesystem::path photoFolder;
     quelmora::seed::DemoOptions options;
+    if (argc == 3 && std::string_view(argv[1]) == "--phone-photos") {
+        try {
+            quelmora::seed::writePhoneTestPhotos(argv[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "quelmora-seed: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--fixture")

@@ -102,6 +102,7 @@ async function showProduct(code) {
     element('codigoDeBarras').textContent = body.codigoDeBarras || '—';
     element('imagem').replaceChildren(picture(body.codigo, 'tela', 'foto'));
     element('proximoDoProduto').dataset.codigo = body.codigo;
+    document.dispatchEvent(new CustomEvent('produtoMostrado', { detail: body.codigo }));
     element('busca').hidden = true;
     element('produto').hidden = false;
     notice('');

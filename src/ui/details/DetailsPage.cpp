@@ -1,11 +1,11 @@
 #include "ui/details/DetailsPage.h"
 
 #include "catalog/Query.h"
+#include "images/AttachSettings.h"
 #include "images/ImageError.h"
 #include "ui/FileDropTarget.h"
 #include "ui/ImageControl.h"
 #include "ui/PictureFacts.h"
-#include "ui/details/AttachSettings.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QCheckBox>
@@ -37,9 +37,9 @@ constexpr std::size_t largeText = std::size_t{2} * 1024 * 1024;
 DetailsPage::DetailsPage(Ui::TfrmQuelmora& form)
     : m_form(form) {
     placeControls();
-    const PhotoReduction reduction = readPhotoReduction();
+    const images::PhotoReduction reduction = images::readPhotoReduction();
     m_reductionBox->setChecked(reduction.enabled);
-    m_reductionSide->setRange(smallestReductionSide, largestReductionSide);
+    m_reductionSide->setRange(images::smallestReductionSide, images::largestReductionSide);
     m_reductionSide->setSingleStep(100);
     m_reductionSide->setValue(reduction.longestSide);
     m_reductionSide->setEnabled(reduction.enabled);
@@ -94,7 +94,7 @@ void DetailsPage::placeControls() {
 
 void DetailsPage::keepReductionSetting() {
     m_reductionSide->setEnabled(m_reductionBox->isChecked());
-    writePhotoReduction({m_reductionBox->isChecked(), m_reductionSide->value()});
+    images::writePhotoReduction({m_reductionBox->isChecked(), m_reductionSide->value()});
 }
 
 bool DetailsPage::isCurrent() const {

@@ -1,9 +1,9 @@
-#include "ui/details/AttachSettings.h"
+#include "images/AttachSettings.h"
 
 #include <QSettings>
 #include <algorithm>
 
-namespace quelmora::ui {
+namespace quelmora::images {
 namespace {
 
 const QString enabledKey = QStringLiteral("anexar/reduzirFotos");
@@ -40,4 +40,4 @@ void writeAsksBeforeConversion(bool asks) {
     userSettings().setValue(asksBeforeConversionKey, asks);
 }
 
-} // namespace quelmora::ui
+} // namespace quelmora::images

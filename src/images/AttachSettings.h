@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace quelmora::ui {
+namespace quelmora::images {
 
 // "Reduzir fotos maiores que N pixels ao anexar", kept between runs in the user's settings: off by default.
 struct PhotoReduction {
@@ -26,4 +26,4 @@ void writePhotoReduction(const PhotoReduction& reduction);
 bool readAsksBeforeConversion();
 void writeAsksBeforeConversion(bool asks);
 
-} // namespace quelmora::ui
+} // namespace quelmora::images
