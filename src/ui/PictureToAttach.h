@@ -1,5 +1,6 @@
 #pragma once
 
+#include "images/FileFormat.h"
 #include "images/Picture.h"
 
 #include <QImage>
@@ -38,6 +39,12 @@ struct AttachConditions {
 // not a picture they can read.
 std::optional<images::Picture> pictureToAttachFromFile(const std::filesystem::path& file,
                                                        const AttachConditions& conditions);
+
+// The same for a file already read and loaded as it is stored (images::pictureForStoring), the long part on
+// a large photo, which asks nothing: `format` is what the file's first bytes say it is.
+std::optional<images::Picture> pictureToAttachFromLoadedFile(images::Picture loaded,
+                                                             images::FileFormat format,
+                                                             const AttachConditions& conditions);
 
 // The picture an image (the clipboard's) becomes as it is attached: a JPEG, once the user agrees, bounded as
 // a file's is.
