@@ -46,7 +46,7 @@ bool agreesToConversion(const AttachConditions& conditions, const QString& whatI
 // offered at the largest size that does; refused when none does. `what` names the bytes in the message.
 std::optional<images::Picture> withinThePacketLimit(images::Picture picture,
                                                     const AttachConditions& conditions, const QString& what) {
-    const std::uint64_t bytes = picture.fileBytes().size();
+    const std::uint64_t bytes = picture.fileSize();
     const std::uint64_t text = images::encodedLength(bytes);
     if (text <= conditions.packetLimit)
         return picture;
