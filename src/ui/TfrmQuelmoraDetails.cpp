@@ -138,8 +138,14 @@ bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {
-    return {UniConnection1.packetLimit(), readPhotoReduction().limit(), readAsksBeforeConversion(),
-            &m_app.dialogs(), m_app.title()};
+    // Read on the connection that will store the picture: the window's own may wait a round trip of a slow
+    // link for it, on the window's thread.
+    const std::uint64_t packetLimit = m_storeWorker->run<std::uint64_t>(
+        UniConnection1,
+        [](catalog::Connection& connection, WriteProgress&) { return connection.packetLimit(); }, {},
+        StoreWorker::Shown::Not);
+    return {packetLimit, readPhotoReduction().limit(), readAsksBeforeConversion(), &m_app.dialogs(),
+            m_app.title()};
 }
 
 void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {
