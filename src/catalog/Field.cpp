@@ -2,6 +2,8 @@
 
 #include "catalog/Query.h"
 
+#include <utility>
+
 namespace quelmora::catalog {
 
 std::string_view fieldKindName(FieldKind kind) {
@@ -56,7 +58,11 @@ std::string_view Field::textViewAt(int row) const {
 }
 
 void Field::setText(std::string_view text) {
-    m_query.setValue(m_column, text);
+    m_query.setValue(m_column, std::string(text));
+}
+
+void Field::takeText(std::string text) {
+    m_query.setValue(m_column, std::move(text));
 }
 
 } // namespace quelmora::catalog

@@ -60,6 +60,9 @@ public:
     // row is stored; for a number column the empty text stores NULL. Raises "<query>: Dataset not in edit or
     // insert mode" in browse state, and the closed-dataset error on a closed query.
     void setText(std::string_view text);
+    // Sets the value as setText does, keeping `text` itself instead of a copy: a picture's text is many
+    // megabytes.
+    void takeText(std::string text);
 
 private:
     friend class Query;

@@ -341,7 +341,7 @@ std::optional<std::string_view> Query::currentValue(int column) const {
     return value(m_current, column);
 }
 
-void Query::setValue(int column, std::string_view text) {
+void Query::setValue(int column, std::string text) {
     requireOpen();
     if (m_state != QueryState::Edit && m_state != QueryState::Insert)
         raise("Dataset not in edit or insert mode");
@@ -350,8 +350,8 @@ void Query::setValue(int column, std::string_view text) {
         m_pending[index] = std::nullopt;
     } else {
         if (isNumber(m_columns[index].kind) && !integerFrom(text))
-            raise("'" + std::string(text) + "' is not a valid integer value");
-        m_pending[index] = std::string(text);
+            raise("'" + text + "' is not a valid integer value");
+        m_pending[index] = std::move(text);
     }
     m_assigned[index] = true;
 }

@@ -113,7 +113,7 @@ private:
     void notify(DataChange change);
     std::optional<std::string_view> value(int row, int column) const;
     std::optional<std::string_view> currentValue(int column) const;
-    void setValue(int column, std::string_view text);
+    void setValue(int column, std::string text);
 
     Connection& m_connection;
     std::string m_name;

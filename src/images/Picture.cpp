@@ -40,6 +40,12 @@ std::vector<std::uint8_t> Picture::fileBytes() const {
     return {};
 }
 
+std::size_t Picture::fileSize() const {
+    if (const auto* jpeg = std::get_if<JpegPicture>(&m_content))
+        return jpeg->bytes().size();
+    return fileBytes().size();
+}
+
 QSize Picture::size() const {
     if (const auto* jpeg = std::get_if<JpegPicture>(&m_content))
         return jpeg->size();

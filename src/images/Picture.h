@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -31,6 +32,8 @@ public:
     bool isEmpty() const;
     // The picture's file form: a JPEG's own bytes, a bitmap written as a BMP file, other kinds as read.
     std::vector<std::uint8_t> fileBytes() const;
+    // The length of fileBytes(), without a copy of a JPEG's megabytes.
+    std::size_t fileSize() const;
     // The size the picture shows at, upright; empty when there is nothing to show.
     QSize size() const;
     // The image to draw into a display of `display` pixels; null when there is nothing to show. A JPEG is

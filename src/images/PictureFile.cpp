@@ -89,20 +89,20 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
 }
 
 Picture loadPictureForStoring(const std::filesystem::path& file) {
-    return pictureForStoring(readFileBytes(file));
+    return pictureForStoring(std::make_shared<const std::vector<std::uint8_t>>(readFileBytes(file)));
 }
 
-Picture pictureForStoring(std::vector<std::uint8_t> bytes) {
-    const FileFormat format = formatOfFile(bytes);
+Picture pictureForStoring(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    const FileFormat format = formatOfFile(*bytes);
     switch (format) {
     case FileFormat::Jpeg:
-        return jpegPicture(std::move(bytes));
+        return Picture(JpegPicture(std::move(bytes)));
     case FileFormat::Bmp:
-        return Picture(readBmp(bytes));
+        return Picture(readBmp(*bytes));
     case FileFormat::Unknown:
         throw ImageError("Unknown picture format");
     default:
-        return jpegPicture(convertedToJpeg(bytes, format));
+        return jpegPicture(convertedToJpeg(*bytes, format));
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "images/FileFormat.h"
 #include "images/Picture.h"
 
 #include <QImage>
 #include <QSize>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +44,12 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind);
 // format" for any other file, and the readers' own errors.
 Picture loadPictureForStoring(const std::filesystem::path& file);
 
-// A picture file's bytes as they will be stored, told by their first bytes as loadPictureForStoring does.
-// Throws ImageError as it does, "Unknown picture format" for bytes of no picture it knows.
-Picture pictureForStoring(std::vector<std::uint8_t> bytes);
+// The picture a file's bytes are stored as, as loadPictureForStoring makes it of the file; a JPEG shares
+// `bytes`. Throws ImageError as loadPictureForStoring does, but for the file's opening.
+Picture pictureForStoring(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+
+// What a file's first bytes say it is.
+FileFormat formatOfFile(const std::vector<std::uint8_t>& bytes);
 
 // A picture file as the window would show it once stored, scaled to fit a box, and the size it shows at.
 struct ShownImage {

@@ -15,7 +15,7 @@ std::optional<ReducedPicture> reductionBySetting(const Picture& picture,
 }
 
 PacketFit packetFitOf(const Picture& picture, std::uint64_t packetLimit) {
-    const std::uint64_t bytes = picture.fileBytes().size();
+    const std::uint64_t bytes = picture.fileSize();
     PacketFit fit{.fileBytes = bytes,
                   .textBytes = encodedLength(bytes),
                   .packetLimit = packetLimit,

@@ -61,7 +61,8 @@ images::Picture jpegPicture(std::vector<std::uint8_t> bytes) {
 std::variant<images::Picture, UploadOutcome> pictureToStore(std::vector<std::uint8_t> file,
                                                             const UploadAnswers& answers,
                                                             const UploadConditions& conditions) {
-    images::Picture picture = images::pictureForStoring(std::move(file));
+    images::Picture picture =
+        images::pictureForStoring(std::make_shared<const std::vector<std::uint8_t>>(std::move(file)));
     if (auto reduced = images::reductionBySetting(picture, conditions.reduceLongerThan))
         picture = jpegPicture(std::move(reduced->jpeg));
     images::PacketFit fit = images::packetFitOf(picture, conditions.packetLimit);

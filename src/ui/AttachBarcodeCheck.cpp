@@ -39,10 +39,10 @@ struct AttachBarcodeCheck::Search {
 };
 
 AttachBarcodeCheck::AttachBarcodeCheck(const barcode::BarcodeSearch& search,
-                                       std::vector<std::uint8_t> pictureFile)
+                                       std::shared_ptr<const std::vector<std::uint8_t>> pictureFile)
     : m_search(std::make_shared<Search>()) {
     searchThreads().start([shared = m_search, search, file = std::move(pictureFile)] {
-        barcode::BarcodeReading reading = search.search(file);
+        barcode::BarcodeReading reading = search.search(*file);
         const std::lock_guard lock(shared->mutex);
         shared->reading = std::move(reading);
         if (shared->waiting)

@@ -33,7 +33,9 @@ public:
     // How long the window waits for the search before it says so.
     static constexpr std::chrono::milliseconds noticeDelay{300};
 
-    AttachBarcodeCheck(const barcode::BarcodeSearch& search, std::vector<std::uint8_t> pictureFile);
+    // `pictureFile` is shared with the search, not copied: a photo's bytes are many megabytes.
+    AttachBarcodeCheck(const barcode::BarcodeSearch& search,
+                       std::shared_ptr<const std::vector<std::uint8_t>> pictureFile);
     AttachBarcodeCheck(const AttachBarcodeCheck&) = delete;
     AttachBarcodeCheck& operator=(const AttachBarcodeCheck&) = delete;
     // A search still under way ends on its own, and its answer is dropped.

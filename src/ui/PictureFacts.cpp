@@ -19,12 +19,6 @@ QSize pixelSize(const images::Picture& picture) {
     return bitmapImage(picture).size();
 }
 
-std::uint64_t fileSize(const images::Picture& picture) {
-    if (const images::JpegPicture* jpeg = picture.jpeg())
-        return jpeg->bytes().size();
-    return picture.fileBytes().size();
-}
-
 QString kindName(images::PictureKind kind) {
     switch (kind) {
     case images::PictureKind::Jpeg:
@@ -58,7 +52,7 @@ QString pictureFacts(const images::Picture& picture) {
         .arg(kind)
         .arg(size.width())
         .arg(size.height())
-        .arg(byteSizeText(fileSize(picture)));
+        .arg(byteSizeText(picture.fileSize()));
 }
 
 QString byteSizeText(std::uint64_t bytes) {

@@ -12,10 +12,8 @@
 #include "images/StoringBounds.h"
 
 #include <algorithm>
-#include <array>
-#include <fstream>
 #include <memory>
-#include <span>
+#include <vector>
 
 namespace quelmora::ui {
 namespace {
@@ -27,15 +25,6 @@ QString bytesText(std::uint64_t count) {
 images::Picture jpegPicture(std::vector<std::uint8_t> bytes) {
     return images::Picture(
         images::JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
-}
-
-// What the file's first bytes say it is; Unknown when it cannot be read (loading it then says why).
-images::FileFormat formatOfFile(const std::filesystem::path& file) {
-    std::array<std::uint8_t, images::fileHeadLength> head{};
-    std::ifstream stream(file, std::ios::binary);
-    stream.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    const auto read = static_cast<std::size_t>(std::max<std::streamsize>(stream.gcount(), 0));
-    return images::fileFormatOfHead(std::span<const std::uint8_t>(head.data(), read));
 }
 
 // The user is told that the picture will be stored as JPEG, and why; true when they go on. The user chose
@@ -93,18 +82,17 @@ std::optional<images::Picture> withinTheSetting(images::Picture picture, const A
 
 } // namespace
 
-std::optional<images::Picture> pictureToAttachFromFile(const std::filesystem::path& file,
-                                                       const AttachConditions& conditions) {
-    const images::FileFormat format = formatOfFile(file);
-    // Converted first, so that a file that cannot be read is reported without a question.
-    images::Picture picture = images::loadPictureForStoring(file);
+std::optional<images::Picture> pictureToAttachFromLoadedFile(images::Picture loaded,
+                                                             images::FileFormat format,
+                                                             const AttachConditions& conditions) {
+    // Loaded first, so that a file that cannot be read is reported without a question.
     const bool converted = format != images::FileFormat::Unknown && !images::isStoredAsIs(format);
     if (converted &&
         !agreesToConversion(
             conditions,
             QStringLiteral("O arquivo é %1").arg(QString::fromUtf8(images::fileFormatName(format)))))
         return std::nullopt;
-    return withinTheSetting(std::move(picture), conditions,
+    return withinTheSetting(std::move(loaded), conditions,
                             converted ? QStringLiteral("a imagem convertida para JPEG")
                                       : QStringLiteral("o arquivo"));
 }

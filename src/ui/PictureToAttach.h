@@ -1,11 +1,11 @@
 #pragma once
 
+#include "images/FileFormat.h"
 #include "images/Picture.h"
 
 #include <QImage>
 #include <QString>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -31,13 +31,15 @@ struct AttachConditions {
     QString caption;
 };
 
-// The picture a file becomes as it is attached. A JPEG or BMP file is kept as it is, and a picture of another
-// kind (told by its first bytes) becomes a JPEG once the user agrees. A photo longer than the setting allows
-// is reduced; one whose text the server would not take is offered "Reduzir e salvar" at the largest size that
-// fits. Nothing when the user declines. Throws AttachRefused, and the readers' ImageError for a file that is
-// not a picture they can read.
-std::optional<images::Picture> pictureToAttachFromFile(const std::filesystem::path& file,
-                                                       const AttachConditions& conditions);
+// The picture a file becomes as it is attached, once read and loaded as it is stored
+// (images::pictureForStoring, the long part on a large photo, which asks nothing): `format` is what the
+// file's first bytes say it is. A JPEG or BMP file is kept as it is, and a picture of another kind becomes a
+// JPEG once the user agrees. A photo longer than the setting allows is reduced; one whose text the server
+// would not take is offered "Reduzir e salvar" at the largest size that fits. Nothing when the user
+// declines. Throws AttachRefused.
+std::optional<images::Picture> pictureToAttachFromLoadedFile(images::Picture loaded,
+                                                             images::FileFormat format,
+                                                             const AttachConditions& conditions);
 
 // The picture an image (the clipboard's) becomes as it is attached: a JPEG, once the user agrees, bounded as
 // a file's is.

@@ -5,6 +5,7 @@
 #include "images/ImageText.h"
 #include "images/JpegDecoder.h"
 #include "ui/ImageControl.h"
+#include "ui/WorkDone.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,7 +27,7 @@ bool holdsPrepared(const images::Picture& prepared, std::string_view text, QSize
 } // namespace
 
 void StagedPicture::prepare(images::Picture picture, QSize display) {
-    m_prepared = {};
+    forgetPrepared();
     if (picture.jpeg() == nullptr || picture.isEmpty())
         return;
     try {
@@ -38,17 +39,35 @@ void StagedPicture::prepare(images::Picture picture, QSize display) {
     m_prepared = std::move(picture);
 }
 
+void StagedPicture::noteEncoded(const images::Picture& source, std::shared_ptr<const std::string> text) {
+    const images::JpegPicture* encoded = source.jpeg();
+    const images::JpegPicture* prepared = m_prepared.jpeg();
+    // Pictures never change their bytes: the same bytes in memory are the same picture.
+    if (encoded != nullptr && prepared != nullptr && encoded->bytes().data() == prepared->bytes().data() &&
+        encoded->bytes().size() == prepared->bytes().size())
+        m_preparedText = std::move(text);
+}
+
 void StagedPicture::forgetPrepared() {
     m_prepared = {};
+    m_preparedText.reset();
 }
 
 void StagedPicture::show(std::shared_ptr<const std::string> text, ImageControl& target) {
     m_text.reset();
     m_picture = {};
     const images::Picture prepared = std::exchange(m_prepared, {});
-    images::Picture picture = holdsPrepared(prepared, *text, target.size())
-                                  ? prepared
-                                  : images::pictureFromBase64(*text, target.size());
+    const QSize display = target.size();
+    images::Picture picture;
+    if (text == std::exchange(m_preparedText, {}) && prepared.isDecodedFor(display))
+        picture = prepared;
+    else
+        // Reading a photo's text back takes longer than a frame, even only to compare it with the prepared
+        // one.
+        runAwayFromWindow([&picture, &prepared, &text, display] {
+            picture = holdsPrepared(prepared, *text, display) ? prepared
+                                                              : images::pictureFromBase64(*text, display);
+        });
     m_text = std::move(text);
     m_picture = picture;
     target.setPicture(std::move(picture));
@@ -56,7 +75,12 @@ void StagedPicture::show(std::shared_ptr<const std::string> text, ImageControl& 
 
 const images::Picture* StagedPicture::pictureFor(std::string_view text, QSize display) const {
     const images::JpegPicture* jpeg = m_picture.jpeg();
-    if (jpeg == nullptr || *m_text != text)
+    if (jpeg == nullptr)
+        return nullptr;
+    // The preview shows the staging text itself once it found the stored text equal to it: no need to
+    // compare its millions of characters again.
+    const bool isKeptText = text.data() == m_text->data() && text.size() == m_text->size();
+    if (!isKeptText && *m_text != text)
         return nullptr;
     return jpeg->decodedScale() == images::coveringScale(jpeg->size(), display) ? &m_picture : nullptr;
 }

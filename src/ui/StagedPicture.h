@@ -20,6 +20,9 @@ public:
     // Decodes `picture` for a display of `display` pixels now, while other work waits anyway: the next show
     // of a text holding exactly its bytes takes that decode instead of making the same again.
     void prepare(images::Picture picture, QSize display);
+    // `text` was just encoded from `source`. When that is the prepared picture, the show of this very text
+    // takes the prepared decode without reading the text back.
+    void noteEncoded(const images::Picture& source, std::shared_ptr<const std::string> text);
     // The prepared picture will not be shown after all.
     void forgetPrepared();
     // Shows the staging text in `target` as LoadPictureFromBase64 does, and keeps the picture with the text.
@@ -35,6 +38,8 @@ private:
     std::shared_ptr<const std::string> m_text;
     images::Picture m_picture;
     images::Picture m_prepared;
+    // The text encoded from the prepared picture, once noted.
+    std::shared_ptr<const std::string> m_preparedText;
 };
 
 } // namespace quelmora::ui

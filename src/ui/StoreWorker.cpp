@@ -26,7 +26,7 @@ StoreWorker::StoreWorker(WriteDisplay& display)
 StoreWorker::~StoreWorker() = default;
 
 void StoreWorker::runAndWait(const catalog::ConnectionSettings& settings, Job job,
-                             const std::function<void()>& meanwhile) {
+                             const std::function<void()>& meanwhile, Shown shown) {
     m_shared->done.begin();
     m_shared->progress.sent = 0;
     m_shared->progress.total = 0;
@@ -34,11 +34,14 @@ void StoreWorker::runAndWait(const catalog::ConnectionSettings& settings, Job jo
         job(connection, shared->progress);
         shared->done.finish();
     });
-    m_display.showWriting();
     QTimer progress;
-    QObject::connect(&progress, &QTimer::timeout,
-                     [this] { m_display.showWritten(m_shared->progress.sent, m_shared->progress.total); });
-    progress.start(progressPeriod);
+    if (shown == Shown::AsWrite) {
+        m_display.showWriting();
+        QObject::connect(&progress, &QTimer::timeout, [this] {
+            m_display.showWritten(m_shared->progress.sent, m_shared->progress.total);
+        });
+        progress.start(progressPeriod);
+    }
     std::exception_ptr meanwhileError;
     try {
         if (meanwhile)
@@ -47,7 +50,8 @@ void StoreWorker::runAndWait(const catalog::ConnectionSettings& settings, Job jo
         meanwhileError = std::current_exception();
     }
     m_shared->done.await();
-    m_display.hideWriting();
+    if (shown == Shown::AsWrite)
+        m_display.hideWriting();
     if (meanwhileError)
         std::rethrow_exception(meanwhileError);
 }

@@ -39,13 +39,17 @@ public:
 
     template <typename Value> using Write = std::function<Value(catalog::Connection&, WriteProgress&)>;
 
+    // Whether the window shows the work under way as a write.
+    enum class Shown { AsWrite, Not };
+
     // Runs `write` on a connection made with `windowConnection`'s settings and returns its value once it is
     // done; `meanwhile` runs on the window's thread as soon as the write has started (it may wait and ask
     // the user) and the wait goes on after it. Raises what `meanwhile` raised, or else what `write` raised,
-    // as `windowConnection` raises it (a server lost closes that connection too).
+    // as `windowConnection` raises it (a server lost closes that connection too). A read that only
+    // prepares a write (the server's limits) is not shown.
     template <typename Value>
     Value run(catalog::Connection& windowConnection, Write<Value> write,
-              const std::function<void()>& meanwhile = {}) {
+              const std::function<void()>& meanwhile = {}, Shown shown = Shown::AsWrite) {
         std::optional<WorkOutcome<Value>> outcome;
         runAndWait(
             windowConnection.settings(),
@@ -56,7 +60,7 @@ public:
                     outcome.emplace(std::current_exception());
                 }
             },
-            meanwhile);
+            meanwhile, shown);
         return takeOnWindowConnection(*outcome, windowConnection);
     }
 
@@ -65,7 +69,7 @@ private:
     using Job = std::function<void(catalog::Connection&, WriteProgress&)>;
 
     void runAndWait(const catalog::ConnectionSettings& settings, Job job,
-                    const std::function<void()>& meanwhile);
+                    const std::function<void()>& meanwhile, Shown shown);
 
     WriteDisplay& m_display;
     std::shared_ptr<Shared> m_shared;

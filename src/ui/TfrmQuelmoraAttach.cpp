@@ -68,7 +68,8 @@ void TfrmQuelmora::pastePicture() {
         pictureToAttachFromImage(qvariant_cast<QImage>(copied->imageData()), attachConditions());
     if (!picture)
         return;
-    AttachBarcodeCheck barcodes(m_barcodeSearch, picture->fileBytes());
+    AttachBarcodeCheck barcodes(m_barcodeSearch,
+                                std::make_shared<const std::vector<std::uint8_t>>(picture->fileBytes()));
     storeUnlessBarcodesObject(std::move(*picture), barcodes);
 }
 

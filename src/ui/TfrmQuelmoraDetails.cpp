@@ -104,8 +104,17 @@ void TfrmQuelmora::btnBuscarImagemClick() {
 }
 
 void TfrmQuelmora::attachPictureFile(const std::filesystem::path& arquivo) {
-    AttachBarcodeCheck barcodes(m_barcodeSearch, images::readFileBytes(arquivo));
-    std::optional<images::Picture> picture = pictureToAttachFromFile(arquivo, attachConditions());
+    // A photo takes longer than a frame to read, and to load when it is converted: both are done away from
+    // the window's thread, and the barcode search starts on the bytes read, before anything is asked.
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    runAwayFromWindow([&bytes, &arquivo] {
+        bytes = std::make_shared<const std::vector<std::uint8_t>>(images::readFileBytes(arquivo));
+    });
+    AttachBarcodeCheck barcodes(m_barcodeSearch, bytes);
+    images::Picture loaded;
+    runAwayFromWindow([&loaded, &bytes] { loaded = images::pictureForStoring(bytes); });
+    std::optional<images::Picture> picture =
+        pictureToAttachFromLoadedFile(std::move(loaded), images::formatOfFile(*bytes), attachConditions());
     if (!picture)
         return;
     storeUnlessBarcodesObject(std::move(*picture), barcodes);
@@ -129,8 +138,14 @@ bool TfrmQuelmora::agreesToBarcodesShown(AttachBarcodeCheck& barcodes) {
 }
 
 AttachConditions TfrmQuelmora::attachConditions() {
-    return {UniConnection1.packetLimit(), images::readPhotoReduction().limit(),
-            images::readAsksBeforeConversion(), &m_app.dialogs(), m_app.title()};
+    // Read on the connection that will store the picture: the window's own may wait a round trip of a slow
+    // link for it, on the window's thread.
+    const std::uint64_t packetLimit = m_storeWorker->run<std::uint64_t>(
+        UniConnection1,
+        [](catalog::Connection& connection, WriteProgress&) { return connection.packetLimit(); }, {},
+        StoreWorker::Shown::Not);
+    return {packetLimit, images::readPhotoReduction().limit(), images::readAsksBeforeConversion(),
+            &m_app.dialogs(), m_app.title()};
 }
 
 void TfrmQuelmora::storeAttachedPicture(images::Picture picture) {
@@ -156,6 +171,7 @@ void TfrmQuelmora::Button1Click() {
     const images::Picture& staging = img1->picture();
     runAwayFromWindow([&text, &staging] { text = images::Base64FromGraphic(staging); });
     imgToStr64->setText(std::move(text));
+    m_stagedPicture.noteEncoded(staging, imgToStr64->sharedText());
     // The record must be the product's own, as stored: the list may have moved since the double-click (or
     // there was none), and a failed attach may have left a change pending. Its rows are then read afresh.
     const std::string codprod = qryLista.fieldByName("codprod").text();
@@ -172,7 +188,11 @@ void TfrmQuelmora::Button1Click() {
 void TfrmQuelmora::Button2Click() {
     const std::string CODPROD = DBText1->text().toStdString();
     m_stagedPicture.show(imgToStr64->sharedText(), *img2);
-    qryImagePro.fieldByName("foto").setText(imgToStr64->text());
+    // The record gets a copy of its own, made away from the window's thread: a photo's text is many
+    // megabytes.
+    std::string foto;
+    runAwayFromWindow([&foto, this] { foto = imgToStr64->text(); });
+    qryImagePro.fieldByName("foto").takeText(std::move(foto));
     try {
         postPictureRecord();
     } catch (const PictureWithheld&) {
@@ -192,8 +212,7 @@ void TfrmQuelmora::Button2Click() {
         }
         return;
     }
-    qryLista.refresh();
-    qryLista.locate("CODPROD", CODPROD);
+    refreshList([this, CODPROD] { qryLista.locate("CODPROD", CODPROD); }, lateEventRoute());
 }
 
 // The record's text goes to the server at once; the barcodes of the picture being attached are awaited

@@ -202,6 +202,33 @@ TEST(ImageControl, AShowTakesThePreparedDecodeOnlyForItsOwnBytes) {
     EXPECT_FALSE(details.picture().jpeg()->bytes().data() == picture.jpeg()->bytes().data());
 }
 
+// The text noted as encoded from the prepared picture is shown with its decode unread; a text noted from
+// another picture is still read, and shows its own bytes.
+TEST(ImageControl, AShowTrustsOnlyTheTextNotedFromThePreparedPicture) {
+    const std::vector<std::uint8_t> jpeg = seed::encodeJpeg(seed::drawPhoto(6, 800, 600), 85);
+    std::vector<std::uint8_t> otherJpeg = jpeg;
+    otherJpeg[otherJpeg.size() - 3] ^= 1;
+    const images::Picture picture = images::pictureFromBase64(images::EncodeBase64(jpeg), QSize(1, 1));
+    const images::Picture other = images::pictureFromBase64(images::EncodeBase64(otherJpeg), QSize(1, 1));
+    struct Case {
+        const images::Picture& encoded;
+        const std::vector<std::uint8_t>& shownBytes;
+        bool takesPrepared;
+    };
+    for (const Case& c : {Case{picture, jpeg, true}, Case{other, otherJpeg, false}}) {
+        ui::ImageControl details;
+        details.resize(100, 70);
+        ui::StagedPicture staged;
+        staged.prepare(picture, details.size());
+        const auto text = std::make_shared<const std::string>(images::EncodeBase64(c.shownBytes));
+        staged.noteEncoded(c.encoded, text);
+        staged.show(text, details);
+        EXPECT_EQ(details.picture().jpeg()->bytes().data() == picture.jpeg()->bytes().data(),
+                  c.takesPrepared);
+        EXPECT_EQ(details.picture().fileBytes(), c.shownBytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
