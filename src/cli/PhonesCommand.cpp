@@ -7,8 +7,10 @@
 #include "phone/NetworkAddresses.h"
 #include "phone/PhoneService.h"
 #include "phone/QrCode.h"
+#include "phone/ServiceCertificate.h"
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace quelmora::cli {
@@ -21,12 +23,12 @@ constexpr int portsTried = 20;
 // Blocked from here on in this thread and every thread it starts, so that they wait for sigwait() instead
 // of ending the program.
 sigset_t blockEndSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    return endSignals;
 }
 
 // Starts the service where the arguments say, or on the shop's address and the first free port from the
@@ -56,15 +58,20 @@ ExitCode runPhonesCommand(const PhonesArguments& arguments, const config::Server
     const auto connection = connectAsTheWindow(places, err);
     if (!connection)
         return ExitCode::CannotConnect;
-    phone::PhoneService service({.catalogue = connection->settings()});
+    std::unique_ptr<phone::PhoneService> service;
     std::string shownAddress;
     try {
-        shownAddress = startService(service, arguments);
-    } catch (const phone::ListenError& e) {
+        service = std::make_unique<phone::PhoneService>(phone::PhoneService::Options{
+            .catalogue = connection->settings(),
+            .httpsCertificateFolder =
+                arguments.https ? std::optional(phone::usualCertificateFolder()) : std::nullopt});
+        shownAddress = startService(*service, arguments);
+    } catch (const std::runtime_error& e) {
+        // An address or port it cannot listen on, or a certificate it cannot make or read.
         printLine(err, e.what());
         return ExitCode::BadArguments;
     }
-    const std::string pairing = service.newPairingAddress(shownAddress);
+    const std::string pairing = service->newPairingAddress(shownAddress);
     printLine(out, pairing);
     printLine(out, "");
     std::fputs(qrCodeForTerminal(phone::qrCodeOf(pairing), isatty(fileno(out)) == 1).c_str(), out);
@@ -76,7 +83,7 @@ ExitCode runPhonesCommand(const PhonesArguments& arguments, const config::Server
     int received = 0;
     sigwait(&endSignals, &received);
     printLine(err, "Encerrando a página dos celulares...");
-    service.stop();
+    service->stop();
     return ExitCode::Done;
 }
 

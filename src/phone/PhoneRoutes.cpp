@@ -1,3 +1,5 @@
+#include "phone/BarcodeRoute.h"
+#include "phone/GuardedServer.h"
 #include "phone/PageFiles.h"
 #include "phone/PhoneCatalog.h"
 #include "phone/PhoneService.h"
@@ -90,6 +92,13 @@ void PhoneService::addRoutes() {
                 replyError(response, 404, "sem imagem");
         });
     });
+    m_server->Post(std::string(barcodeReadingPath),
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       answer(response, [&] {
+                           replyWithProductShown(m_options.barcodeSearch, ServiceThreads::threadConnection(),
+                                                 request, response);
+                       });
+                   });
     m_server->Post("/api/sair", [this](const httplib::Request& request, httplib::Response& response) {
         m_sessions.endSession(sessionIdOf(request));
         response.status = 204;

@@ -1,9 +1,12 @@
 #include "phone/PhoneService.h"
 
+#include "phone/BarcodeRoute.h"
+#include "phone/GuardedServer.h"
 #include "phone/ListenError.h"
 #include "phone/PageFiles.h"
 #include "phone/Replies.h"
 #include "phone/Secrets.h"
+#include "phone/ServiceCertificate.h"
 #include "phone/ServiceThreads.h"
 #include "phone/SessionCookie.h"
 
@@ -17,10 +20,23 @@ namespace {
 
 constexpr std::string_view formTokenHeader = "X-Quelmora-Token";
 constexpr std::string_view pairingPath = "/parear/";
-// No route of this page takes a body yet: a request's headers and a small form are all it may send.
+// A request's headers and a small form are all a route may take, unless it declares more.
 constexpr std::size_t largestBody = std::size_t{16} * 1024;
-constexpr time_t idleSeconds = 5;
 constexpr int defaultHttpPort = 80;
+constexpr int defaultHttpsPort = 443;
+
+// The largest body the request's route takes, known before any of it is read.
+std::uint64_t largestBodyFor(const httplib::Request& request) {
+    if (request.path == barcodeReadingPath)
+        return largestBarcodePhoto(ServiceThreads::threadConnection());
+    return largestBody;
+}
+
+std::shared_ptr<SSL_CTX> tlsContextOf(const PhoneService::Options& options) {
+    if (!options.httpsCertificateFolder)
+        return nullptr;
+    return serverTlsContext(serviceCertificateIn(*options.httpsCertificateFolder));
+}
 
 std::optional<std::uint64_t> declaredBodySize(const httplib::Request& request) {
     if (!request.has_header("Content-Length"))
@@ -56,7 +72,7 @@ PhoneService::PhoneService(Options options)
     : m_options(std::move(options))
     , m_sessions(m_options.clock)
     , m_failures(m_options.clock)
-    , m_server(std::make_unique<httplib::Server>()) {
+    , m_server(std::make_unique<GuardedServer>(m_options.limits, tlsContextOf(m_options))) {
     const std::size_t threads = m_options.threadCount;
     const catalog::ConnectionSettings catalogue = m_options.catalogue;
     m_server->new_task_queue = [threads, catalogue] { return new ServiceThreads(threads, catalogue); };
@@ -70,13 +86,12 @@ PhoneService::PhoneService(Options options)
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    m_server->set_payload_max_length(largestBody);
-    m_server->set_read_timeout(idleSeconds, 0);
-    m_server->set_write_timeout(idleSeconds, 0);
-    m_server->set_keep_alive_timeout(idleSeconds);
+    // Each route's bound is checked before its body is read (refusedBeforeRoute); the library's own applies
+    // the largest of them to a body it reads.
+    m_server->set_payload_max_length(std::numeric_limits<std::size_t>::max());
     m_server->set_expect_100_continue_handler([](const httplib::Request& request, httplib::Response&) {
         const auto size = declaredBodySize(request);
-        return size && *size > largestBody ? 413 : 100;
+        return size && *size > largestBodyFor(request) ? 413 : 100;
     });
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         return refusedBeforeRoute(request, response) ? httplib::Server::HandlerResponse::Handled
@@ -112,7 +127,7 @@ void PhoneService::stop() {
 }
 
 std::string PhoneService::newPairingAddress(const std::string& shownAddress) {
-    return "http://" + shownAddress + ":" + std::to_string(m_port) + std::string(pairingPath) +
+    return scheme() + "://" + shownAddress + ":" + std::to_string(m_port) + std::string(pairingPath) +
            m_sessions.newPairingToken();
 }
 
@@ -123,8 +138,9 @@ bool PhoneService::isOwnHost(const std::string& host) const {
     std::string address;
     if (host.ends_with(portSuffix))
         address = host.substr(0, host.size() - portSuffix.size());
-    else if (m_port == defaultHttpPort && host.find(':') == std::string::npos)
-        address = host; // browsers leave HTTP's own port out
+    else if (m_port == (isHttps() ? defaultHttpsPort : defaultHttpPort) &&
+             host.find(':') == std::string::npos)
+        address = host; // browsers leave the scheme's own port out
     else
         return false;
     return m_address == "0.0.0.0" ? isIpv4(address) : address == m_address;
@@ -132,7 +148,7 @@ bool PhoneService::isOwnHost(const std::string& host) const {
 
 bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::Response& response) {
     const auto bodySize = declaredBodySize(request);
-    if ((bodySize && *bodySize > largestBody) || request.has_header("Transfer-Encoding")) {
+    if ((bodySize && *bodySize > largestBodyFor(request)) || request.has_header("Transfer-Encoding")) {
         refuse(response, 413, "Pedido grande demais.");
         return true;
     }
@@ -163,7 +179,7 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
     if (request.method == "POST") {
         const std::string origin = request.get_header_value("Origin");
         const bool fromThisPage =
-            (origin.empty() || origin == "http://" + request.get_header_value("Host")) &&
+            (origin.empty() || origin == scheme() + "://" + request.get_header_value("Host")) &&
             isSameSecret(request.get_header_value(std::string(formTokenHeader).c_str()), session->formToken);
         if (!fromThisPage) {
             refuse(response, 403, "Pedido de outra página recusado.");
@@ -183,7 +199,7 @@ void PhoneService::pairPhone(const httplib::Request& request, httplib::Response&
         askToPairAgain(response, 403);
         return;
     }
-    response.set_header("Set-Cookie", sessionCookieFor(*session));
+    response.set_header("Set-Cookie", sessionCookieFor(*session, isHttps()));
     response.set_redirect("/", 303);
 }
 

@@ -1,23 +1,28 @@
 #pragma once
 
+#include "barcode/BarcodeSearch.h"
 #include "catalog/Connection.h"
 #include "phone/Clock.h"
 #include "phone/FailureThrottle.h"
+#include "phone/RequestLimits.h"
 #include "phone/SessionBook.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace quelmora::phone {
+
+class GuardedServer;
 
 // The phone's page on the shop's network: an HTTP service that pairs phones by the token of a QR address,
 // then lets the paired ones find products, walk the queue of products without a picture and see a product's
@@ -30,8 +35,17 @@ public:
         // The connections served at once; more wait their turn. An idle one is let go after a few seconds.
         std::size_t threadCount = 64;
         Clock clock = systemClock();
+        // What one connection may take: the length and time of a request's head, idle waits, a request's
+        // time.
+        RequestLimits limits{};
+        // HTTPS with the certificate kept in this folder (made there on first use, see ServiceCertificate.h;
+        // usualCertificateFolder() is the user's); plain HTTP when none.
+        std::optional<std::filesystem::path> httpsCertificateFolder{};
+        // Reads the photos of "Ler código de barras", in its child process.
+        barcode::BarcodeSearch barcodeSearch{};
     };
 
+    // Throws std::runtime_error with the user's text when the HTTPS certificate cannot be made or read.
     explicit PhoneService(Options options);
     // Stops as stop() does.
     ~PhoneService();
@@ -45,8 +59,10 @@ public:
     // Stops serving, and forgets every session and the pairing token.
     void stop();
 
-    // The address a phone opens to pair, with a new pairing token: http://SHOWN:PORT/parear/TOKEN, where
-    // SHOWN is the address the phone reaches this machine at.
+    bool isHttps() const noexcept { return m_options.httpsCertificateFolder.has_value(); }
+
+    // The address a phone opens to pair, with a new pairing token: http://SHOWN:PORT/parear/TOKEN (https://
+    // when isHttps()), where SHOWN is the address the phone reaches this machine at.
     std::string newPairingAddress(const std::string& shownAddress);
 
     // `changed` is called on a serving thread once a phone's change of product `code`'s picture (a store or
@@ -64,12 +80,13 @@ private:
     // failures, a session (or the pairing route) and, for a change, the session's form token from this page.
     bool refusedBeforeRoute(const httplib::Request& request, httplib::Response& response);
     bool isOwnHost(const std::string& host) const;
+    std::string scheme() const { return isHttps() ? "https" : "http"; }
     void pairPhone(const httplib::Request& request, httplib::Response& response);
 
     Options m_options;
     SessionBook m_sessions;
     FailureThrottle m_failures;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<GuardedServer> m_server;
     std::string m_address;
     int m_port = 0;
     std::thread m_listener;
