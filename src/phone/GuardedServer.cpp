@@ -12,6 +12,14 @@ GuardedServer::GuardedServer(RequestLimits limits, std::shared_ptr<SSL_CTX> tls)
     : m_limits(limits)
     , m_tls(std::move(tls)) {}
 
+void GuardedServer::stopListening() {
+    const socket_t listening = svr_sock_.exchange(INVALID_SOCKET);
+    if (listening != INVALID_SOCKET) {
+        shutdown(listening, SHUT_RDWR);
+        close(listening);
+    }
+}
+
 bool GuardedServer::process_and_close_socket(socket_t sock) {
     {
         ClientStream stream(sock, m_tls ? SSL_new(m_tls.get()) : nullptr, m_limits);

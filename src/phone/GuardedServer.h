@@ -16,6 +16,11 @@ public:
     // `tls` (may be null): the TLS context of an HTTPS service.
     GuardedServer(RequestLimits limits, std::shared_ptr<SSL_CTX> tls);
 
+    // Stops listening: listen_after_bind() returns once the connections being served end. Unlike the
+    // library's stop(), also when the listener has not begun yet, which would otherwise wait for connections
+    // forever.
+    void stopListening();
+
 private:
     bool process_and_close_socket(socket_t sock) override;
     void serveRequests(class ClientStream& stream);

@@ -54,8 +54,11 @@ void PhoneService::addRoutes() {
     m_server->Get("/app.css", [](const httplib::Request&, httplib::Response& response) {
         answer(response, [&] { response.set_content(pageFile("app.css"), "text/css; charset=utf-8"); });
     });
-    m_server->Get("/app.js", [](const httplib::Request&, httplib::Response& response) {
-        answer(response, [&] { response.set_content(pageFile("app.js"), "text/javascript; charset=utf-8"); });
+    m_server->Get(R"(/(app|barcode)\.js)", [](const httplib::Request& request, httplib::Response& response) {
+        answer(response, [&] {
+            response.set_content(pageFile(request.matches[1].str() + ".js"),
+                                 "text/javascript; charset=utf-8");
+        });
     });
     m_server->Get("/api/busca", [](const httplib::Request& request, httplib::Response& response) {
         answer(response, [&] {

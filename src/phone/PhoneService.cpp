@@ -120,7 +120,7 @@ void PhoneService::start(const std::string& address, int port) {
 
 void PhoneService::stop() {
     if (m_listener.joinable()) {
-        m_server->stop();
+        m_server->stopListening();
         m_listener.join();
     }
     m_sessions.forgetAll();
