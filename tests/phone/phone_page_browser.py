@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The phones' page in a real browser: Debian's Chromium, headless, at a phone's size and user agent, against
 `quelmora --phones` on the private test server. Pairs by the printed address, searches, walks the queue of
-products without a picture, opens a product's page and takes a screenshot of it.
+products without a picture, opens a product's page and takes a screenshot of it, and opens products by the
+photos of their barcodes.
 
-Usage: phone_page_browser.py PROGRAM SCREENSHOT.png
+Usage: phone_page_browser.py PROGRAM READER SEED SCREENSHOT.png
 Exit 77 (skipped) only when Chromium cannot start here."""
 
 import os
@@ -21,19 +22,21 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as shows
 from selenium.webdriver.support.ui import WebDriverWait
 
-PROGRAM, SCREENSHOT = sys.argv[1], sys.argv[2]
+PROGRAM, READER, SEED, SCREENSHOT = sys.argv[1:5]
 PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; SM-A155M) AppleWebKit/537.36 (KHTML, like Gecko) "
                "Chrome/156.0.0.0 Mobile Safari/537.36")
 SKIPPED = 77
 
 
 class ProgramCopy:
-    """The real program in a folder of its own with a sys.txt naming the private server (or none)."""
+    """The real program and its barcode reader in a folder of their own with a sys.txt naming the private
+    server (or none)."""
 
     def __init__(self, server_name="localhost"):
         self.folder = tempfile.mkdtemp(prefix="quelmora-phones-")
         self.program = os.path.join(self.folder, "quelmora")
         shutil.copy(PROGRAM, self.program)
+        shutil.copy(READER, os.path.join(self.folder, os.path.basename(READER)))
         if server_name is not None:
             with open(os.path.join(self.folder, "sys.txt"), "w", encoding="ascii") as sys_txt:
                 sys_txt.write(server_name + "\n")
@@ -156,6 +159,31 @@ class PhonePage(unittest.TestCase):
         touch_target = self.browser.find_element(By.ID, "proximoDoProduto").size
         self.assertGreaterEqual(touch_target["height"], 48)
         self.browser.save_screenshot(SCREENSHOT)
+
+    def barcode_photo(self, twelve_digits):
+        """A phone's photo of a label with the EAN-13 of `twelve_digits` and their check digit."""
+        weights = sum(int(digit) * (3 if position % 2 else 1) for position, digit in enumerate(twelve_digits))
+        path = os.path.join(self.copy.folder, twelve_digits + ".jpg")
+        subprocess.run([SEED, "--barcode-photo", twelve_digits + str((10 - weights % 10) % 10), path], check=True)
+        return path
+
+    def test_5a_reading_a_barcode_opens_its_product_or_says_why_not(self):
+        self.browser.find_element(By.ID, "voltar").click()
+        self.wait_for(shows.visibility_of_element_located((By.ID, "busca")))
+        reader = self.browser.find_element(By.ID, "fotoCodigo")
+        self.assertEqual(reader.get_attribute("accept"), "image/*")
+        self.assertEqual(reader.get_attribute("capture"), "environment")
+        self.assertGreaterEqual(self.browser.find_element(By.CSS_SELECTOR, "label[for=fotoCodigo]").size["height"],
+                                48)
+
+        reader.send_keys(self.barcode_photo("789123400110"))
+        self.wait_for(lambda browser: "não é de nenhum produto à venda" in
+                      browser.find_element(By.ID, "aviso").text, seconds=30)
+        self.assertTrue(self.browser.find_element(By.ID, "busca").is_displayed())
+
+        reader.send_keys(self.barcode_photo("789123400101"))
+        self.wait_for(lambda browser: browser.find_element(By.ID, "codigo").text == "101", seconds=30)
+        self.assertTrue(self.browser.find_element(By.ID, "produto").is_displayed())
 
     def test_6_a_phone_without_the_cookie_is_asked_to_scan_again(self):
         self.browser.delete_all_cookies()
