@@ -169,8 +169,9 @@ std::string helpText() {
                      as gravadas, salvo as que mudaram desde então
 --phones             abre a página dos celulares na rede da loja: mostra o endereço a abrir
                      (numa linha só) e o código QR dele, que pareia celulares por 10 minutos; os
-                     celulares pareados buscam produtos, percorrem os produtos sem imagem e veem
-                     a imagem de cada um. Serve até Ctrl+C ou SIGTERM (saída 0)
+                     celulares pareados buscam produtos, percorrem os produtos sem imagem, veem
+                     a imagem de cada um e abrem um produto pela foto do seu código de barras.
+                     Serve até Ctrl+C ou SIGTERM (saída 0)
   --listen END:PORTA escuta só nesse endereço IPv4 desta máquina e nessa porta (0.0.0.0: todos os
                      endereços; porta 0: uma livre); sem ele, o endereço da rede da loja (o de
                      loopback só quando é o único) e a porta 8765 ou a próxima livre
@@ -192,7 +193,8 @@ Códigos de saída:
   2  nada a gravar
   3  sem conexão com o servidor, ou sys.txt não encontrado
   4  argumentos inválidos: opção desconhecida, pasta não encontrada, relatório que não pode
-     ser lido ou gravado; --phones: endereço ou porta onde não é possível escutar
+     ser lido ou gravado; --phones: endereço ou porta onde não é possível escutar, ou
+     certificado do HTTPS que não pode ser feito
 )";
 }
 

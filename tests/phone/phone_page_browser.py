@@ -7,9 +7,12 @@ photos of their barcodes.
 Usage: phone_page_browser.py PROGRAM READER SEED SCREENSHOT.png
 Exit 77 (skipped) only when Chromium cannot start here."""
 
+import http.client
 import os
 import shutil
 import signal
+import ssl
+import stat
 import subprocess
 import sys
 import tempfile
@@ -220,6 +223,30 @@ class ExitCodes(unittest.TestCase):
             copy.remove()
 
 
+class Https(unittest.TestCase):
+    def test_https_prints_an_https_address_and_keeps_its_key_to_the_user(self):
+        copy = ProgramCopy()
+        process = copy.start("--listen", "127.0.0.1:0", "--https")
+        try:
+            address = next(line for line in process.stdout if "://" in line).strip()
+            self.assertRegex(address, r"^https://127\.0\.0\.1:\d+/parear/[0-9a-f]{64}$")
+            key = os.path.join(copy.folder, "data", "Quelmora", "celulares-https.key")
+            self.assertEqual(stat.S_IMODE(os.stat(key).st_mode), 0o600)
+            # The certificate is the program's own: trusted here as the phone's user trusts it once.
+            port = int(address.split(":")[2].split("/")[0])
+            connection = http.client.HTTPSConnection("127.0.0.1", port, context=ssl._create_unverified_context())
+            connection.request("GET", address[address.index("/parear/"):])
+            reply = connection.getresponse()
+            self.assertEqual(reply.status, 303)
+            self.assertIn("; Secure", reply.getheader("Set-Cookie"))
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(timeout=30), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            copy.remove()
+
+
 if __name__ == "__main__":
     try:
         phone_browser().quit()
@@ -228,4 +255,5 @@ if __name__ == "__main__":
         sys.exit(SKIPPED)
     suite = unittest.TestLoader().loadTestsFromTestCase(PhonePage)
     suite.addTests(unittest.TestLoader().loadTestsFromTestCase(ExitCodes))
+    suite.addTests(unittest.TestLoader().loadTestsFromTestCase(Https))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)
