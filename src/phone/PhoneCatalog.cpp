@@ -90,11 +90,7 @@ std::optional<PhoneProduct> listedProduct(catalog::Connection& connection, int c
 
 std::vector<PhoneProduct> listedProductsShown(catalog::Connection& connection,
                                               const barcode::BarcodeReading& reading) {
-    std::vector<std::string> forms;
-    for (const barcode::ProductBarcode& shown : reading.barcodes)
-        if (const auto gtin = barcode::gtinOf(shown))
-            for (std::string& form : barcode::writtenForms(*gtin))
-                forms.push_back(std::move(form));
+    const std::vector<std::string> forms = barcode::writtenFormsOf(reading.barcodes);
     if (forms.empty())
         return {};
     std::vector<PhoneProduct> shown;

@@ -30,11 +30,7 @@ struct ShownProduct {
 // The first product other than `codprod` whose barcode is one of those read.
 std::optional<ShownProduct> otherProductShown(catalog::Connection& connection, int codprod,
                                               const barcode::BarcodeReading& reading) {
-    std::vector<std::string> forms;
-    for (const barcode::ProductBarcode& shown : reading.barcodes)
-        if (const auto gtin = barcode::gtinOf(shown))
-            for (std::string& form : barcode::writtenForms(*gtin))
-                forms.push_back(std::move(form));
+    const std::vector<std::string> forms = barcode::writtenFormsOf(reading.barcodes);
     if (forms.empty())
         return std::nullopt;
     const std::optional<catalog::Result> products =
