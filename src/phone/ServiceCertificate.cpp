@@ -20,7 +20,7 @@
 namespace quelmora::phone {
 namespace {
 
-constexpr long validDays = 5 * 365;
+constexpr long validDays = 5L * 365;
 constexpr const char* commonName = "Quelmora";
 
 struct FreeKey {
@@ -71,7 +71,8 @@ void makeCertificate(const CertificateFiles& files) {
     if (!key || !certificate)
         throw certificateError("o gerador de chaves falhou");
     std::array<unsigned char, 16> serial{};
-    RAND_bytes(serial.data(), static_cast<int>(serial.size()));
+    if (RAND_bytes(serial.data(), static_cast<int>(serial.size())) != 1)
+        throw certificateError("o sistema não deu números aleatórios");
     serial[0] &= 0x7f; // a positive number
     BIGNUM* serialNumber = BN_bin2bn(serial.data(), static_cast<int>(serial.size()), nullptr);
     const bool made =
@@ -120,7 +121,7 @@ CertificateFiles serviceCertificateIn(const std::filesystem::path& folder) {
     }
     if (!std::filesystem::is_directory(folder, error))
         throw certificateError("não foi possível criar a pasta " + folder.string());
-    const CertificateFiles files{folder / "celulares-https.crt", folder / "celulares-https.key"};
+    CertificateFiles files{folder / "celulares-https.crt", folder / "celulares-https.key"};
     if (!contextFor(files))
         makeCertificate(files);
     return files;
