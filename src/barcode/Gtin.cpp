@@ -68,6 +68,15 @@ std::vector<std::string> writtenForms(const Gtin14& gtin) {
     return forms;
 }
 
+std::vector<std::string> writtenFormsOf(const std::vector<ProductBarcode>& barcodes) {
+    std::vector<std::string> forms;
+    for (const ProductBarcode& barcode : barcodes)
+        if (const auto gtin = gtinOf(barcode))
+            for (std::string& form : writtenForms(*gtin))
+                forms.push_back(std::move(form));
+    return forms;
+}
+
 std::optional<Gtin14> barcodeKey(const std::optional<std::string>& column) {
     if (!column)
         return std::nullopt;

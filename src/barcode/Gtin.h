@@ -38,6 +38,10 @@ std::optional<Gtin14> gtinOf(const ProductBarcode& barcode);
 // it an EAN-13, a UPC-A or an EAN-8, where those digits are zeros.
 std::vector<std::string> writtenForms(const Gtin14& gtin);
 
+// The ways a product's barcode column may write any number of `barcodes` (writtenForms of each GTIN), for a
+// lookup of the products they belong to.
+std::vector<std::string> writtenFormsOf(const std::vector<ProductBarcode>& barcodes);
+
 // True when `barcode` carries the number that a product's barcode column (its ean13) holds.
 bool isProductNumber(const ProductBarcode& barcode, const std::optional<std::string>& column);
 

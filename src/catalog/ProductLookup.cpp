@@ -1,5 +1,6 @@
 #include "catalog/ProductLookup.h"
 
+#include "catalog/ProductStatements.h"
 #include "config/PlainText.h"
 
 #include <stdexcept>
@@ -27,6 +28,10 @@ Statement listedProductsByNumber(std::string_view digits) {
     if (digits.size() <= longestProductCode)
         condition += " or codprod=" + number;
     return {listedColumns, condition + ")", forSale, "order by descricao,codprod"};
+}
+
+Statement listedProductsWithBarcodes(const std::vector<std::string>& numbers) {
+    return {listedColumns, "where " + barcodeAmong(numbers), forSale, "order by descricao,codprod"};
 }
 
 } // namespace quelmora::catalog

@@ -2,7 +2,9 @@
 
 #include "catalog/Statement.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelmora::catalog {
 
@@ -15,5 +17,9 @@ Statement listedProduct(int codprod);
 // of digits only (throws std::invalid_argument otherwise), so that nothing but a number reaches the
 // statement; a number too long for a product code is looked up as a barcode only.
 Statement listedProductsByNumber(std::string_view digits);
+
+// The listed products whose barcode column holds one of `numbers` (as barcodeAmong takes them), in the order
+// of description then code: codprod, descricao, Referencia, ean13.
+Statement listedProductsWithBarcodes(const std::vector<std::string>& numbers);
 
 } // namespace quelmora::catalog

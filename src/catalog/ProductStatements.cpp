@@ -102,7 +102,7 @@ Statement restorePictureText(std::int64_t codigo) {
     return {"update fotoproduto set foto=? where codigo=" + std::to_string(codigo)};
 }
 
-Statement productsWithBarcodes(const std::vector<std::string>& numbers) {
+std::string barcodeAmong(const std::vector<std::string>& numbers) {
     std::string list;
     for (const std::string& number : numbers) {
         // Digits only, so that nothing but a number reaches the statement.
@@ -110,7 +110,11 @@ Statement productsWithBarcodes(const std::vector<std::string>& numbers) {
             throw std::invalid_argument("a barcode number is digits only");
         list += (list.empty() ? "'" : ",'") + number + "'";
     }
-    return {"select codprod,descricao,ean13 from cadprod", "where trim(ean13) in (" + list + ")"};
+    return "trim(ean13) in (" + list + ")";
+}
+
+Statement productsWithBarcodes(const std::vector<std::string>& numbers) {
+    return {"select codprod,descricao,ean13 from cadprod", "where " + barcodeAmong(numbers)};
 }
 
 } // namespace quelmora::catalog

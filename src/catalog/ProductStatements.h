@@ -64,6 +64,10 @@ Statement pictureRowStatesForUpdate(int codprod);
 // server's description of the table's engine.
 Statement pictureTableTransactions();
 
+// The condition that the barcode column holds one of `numbers`, each a text of digits only (throws
+// std::invalid_argument otherwise), as written (leading zeros count; surrounding spaces do not).
+std::string barcodeAmong(const std::vector<std::string>& numbers);
+
 // The products whose barcode column holds one of `numbers`, each a text of digits only, as written (leading
 // zeros count; surrounding spaces do not): codprod, descricao, ean13.
 Statement productsWithBarcodes(const std::vector<std::string>& numbers);

@@ -17,11 +17,12 @@ struct KnownOption {
     std::string_view valueName; // empty for an option without a value
 };
 
-constexpr std::array<KnownOption, 13> knownOptions{{
+constexpr std::array<KnownOption, 14> knownOptions{{
     {"--import", "PASTA"},
     {"--undo-import", "RELATÓRIO"},
     {"--phones", ""},
     {"--listen", "ENDEREÇO:PORTA"},
+    {"--https", ""},
     {"--report", "ARQUIVO"},
     {"--recursive", ""},
     {"--replace", ""},
@@ -63,9 +64,10 @@ std::optional<PhonesArguments::Place> listenPlace(const std::string& text) {
 }
 
 ParsedCommandLine phonesCommand(const std::map<std::string_view, std::string>& given) {
-    if (given.size() > (given.contains("--listen") ? 2U : 1U))
-        return failure("--phones só aceita --listen ENDEREÇO:PORTA");
+    if (given.size() > 1U + given.count("--listen") + given.count("--https"))
+        return failure("--phones só aceita --listen ENDEREÇO:PORTA e --https");
     PhonesArguments command;
+    command.https = given.contains("--https");
     if (given.contains("--listen")) {
         command.listen = listenPlace(given.at("--listen"));
         if (!command.listen)
@@ -116,6 +118,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return phonesCommand(given);
     if (given.contains("--listen"))
         return failure("--listen só vale com --phones");
+    if (given.contains("--https"))
+        return failure("--https só vale com --phones");
     if (undo) {
         for (std::string_view option : importOnlyOptions)
             if (given.contains(option))
@@ -144,7 +148,7 @@ std::string helpText() {
   quelmora --import PASTA [--recursive] [--replace] [--dry-run] [--report ARQUIVO.csv]
                          [--no-read-barcodes]
   quelmora --undo-import RELATÓRIO.csv
-  quelmora --phones [--listen ENDEREÇO:PORTA]
+  quelmora --phones [--listen ENDEREÇO:PORTA] [--https]
   quelmora --help | --version
 
 --import PASTA       grava as imagens da pasta nos produtos cujo código de barras, referência ou
@@ -165,11 +169,15 @@ std::string helpText() {
                      as gravadas, salvo as que mudaram desde então
 --phones             abre a página dos celulares na rede da loja: mostra o endereço a abrir
                      (numa linha só) e o código QR dele, que pareia celulares por 10 minutos; os
-                     celulares pareados buscam produtos, percorrem os produtos sem imagem e veem
-                     a imagem de cada um. Serve até Ctrl+C ou SIGTERM (saída 0)
+                     celulares pareados buscam produtos, percorrem os produtos sem imagem, veem
+                     a imagem de cada um e abrem um produto pela foto do seu código de barras.
+                     Serve até Ctrl+C ou SIGTERM (saída 0)
   --listen END:PORTA escuta só nesse endereço IPv4 desta máquina e nessa porta (0.0.0.0: todos os
                      endereços; porta 0: uma livre); sem ele, o endereço da rede da loja (o de
                      loopback só quando é o único) e a porta 8765 ou a próxima livre
+  --https            serve por HTTPS, com um certificado próprio feito no primeiro uso e guardado
+                     em ~/.local/share/Quelmora/ (o celular pergunta uma vez se confia nele); o
+                     endereço mostrado começa com https://
 --help               mostra este texto
 --version            mostra a versão do programa
 
@@ -185,7 +193,8 @@ Códigos de saída:
   2  nada a gravar
   3  sem conexão com o servidor, ou sys.txt não encontrado
   4  argumentos inválidos: opção desconhecida, pasta não encontrada, relatório que não pode
-     ser lido ou gravado; --phones: endereço ou porta onde não é possível escutar
+     ser lido ou gravado; --phones: endereço ou porta onde não é possível escutar, ou
+     certificado do HTTPS que não pode ser feito
 )";
 }
 

@@ -28,7 +28,7 @@ struct UndoArguments {
     bool operator==(const UndoArguments&) const = default;
 };
 
-// quelmora --phones [--listen ADDRESS:PORT]
+// quelmora --phones [--listen ADDRESS:PORT] [--https]
 struct PhonesArguments {
     // Where to serve: an IPv4 address of this machine (0.0.0.0: all of them) and a port (0: any free one).
     // None: the shop's network address and the first free port from the usual one.
@@ -39,6 +39,8 @@ struct PhonesArguments {
         bool operator==(const Place&) const = default;
     };
     std::optional<Place> listen;
+    // Serve over HTTPS with the service's own certificate, rather than plain HTTP.
+    bool https = false;
 
     bool operator==(const PhonesArguments&) const = default;
 };

@@ -8,8 +8,10 @@
 #include "phone/PhoneService.h"
 #include "phone/PortChoice.h"
 #include "phone/QrCode.h"
+#include "phone/ServiceCertificate.h"
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
 
 namespace quelmora::cli {
@@ -46,16 +48,20 @@ ExitCode runPhonesCommand(const PhonesArguments& arguments, const config::Server
     const auto connection = connectAsTheWindow(places, err);
     if (!connection)
         return ExitCode::CannotConnect;
-    phone::PhoneService service(
-        {.catalogue = connection->settings(), .barcodeSearch = barcode::BarcodeSearch()});
+    std::unique_ptr<phone::PhoneService> service;
     std::string shownAddress;
     try {
-        shownAddress = startService(service, arguments);
-    } catch (const phone::ListenError& e) {
+        service = std::make_unique<phone::PhoneService>(phone::PhoneService::Options{
+            .catalogue = connection->settings(),
+            .httpsCertificateFolder =
+                arguments.https ? std::optional(phone::usualCertificateFolder()) : std::nullopt});
+        shownAddress = startService(*service, arguments);
+    } catch (const std::runtime_error& e) {
+        // An address or port it cannot listen on, or a certificate it cannot make or read.
         printLine(err, e.what());
         return ExitCode::BadArguments;
     }
-    const std::string pairing = service.newPairingAddress(shownAddress);
+    const std::string pairing = service->newPairingAddress(shownAddress);
     printLine(out, pairing);
     printLine(out, "");
     std::fputs(qrCodeForTerminal(phone::qrCodeOf(pairing), isatty(fileno(out)) == 1).c_str(), out);
@@ -67,7 +73,7 @@ ExitCode runPhonesCommand(const PhonesArguments& arguments, const config::Server
     int received = 0;
     sigwait(&endSignals, &received);
     printLine(err, "Encerrando a página dos celulares...");
-    service.stop();
+    service->stop();
     return ExitCode::Done;
 }
 

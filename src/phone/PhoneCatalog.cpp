@@ -1,5 +1,7 @@
 #include "phone/PhoneCatalog.h"
 
+#include "barcode/Gtin.h"
+#include "barcode/ProductBarcode.h"
 #include "catalog/Connection.h"
 #include "catalog/PictureQueue.h"
 #include "catalog/ProductLookup.h"
@@ -84,6 +86,21 @@ std::optional<PhoneProduct> listedProduct(catalog::Connection& connection, int c
     if (products.empty())
         return std::nullopt;
     return std::move(products.front());
+}
+
+std::vector<PhoneProduct> listedProductsShown(catalog::Connection& connection,
+                                              const barcode::BarcodeReading& reading) {
+    const std::vector<std::string> forms = barcode::writtenFormsOf(reading.barcodes);
+    if (forms.empty())
+        return {};
+    std::vector<PhoneProduct> shown;
+    for (PhoneProduct& product : run(connection, catalog::listedProductsWithBarcodes(forms)))
+        if (std::any_of(reading.barcodes.begin(), reading.barcodes.end(),
+                        [&](const barcode::ProductBarcode& read) {
+                            return barcode::isProductNumber(read, product.barcode);
+                        }))
+            shown.push_back(std::move(product));
+    return shown;
 }
 
 std::optional<int> nextProductWithoutPicture(catalog::Connection& connection,

@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+namespace quelmora::barcode {
+struct BarcodeReading;
+}
 namespace quelmora::catalog {
 class Connection;
 }
@@ -28,6 +31,11 @@ struct PhoneProduct {
 std::vector<PhoneProduct> findProducts(catalog::Connection& connection, std::string_view text);
 
 std::optional<PhoneProduct> listedProduct(catalog::Connection& connection, int code);
+
+// The listed products whose barcode column holds a number that `reading` found, written in any of its
+// forms (an EAN-13 with or without its leading zero, ...), each once, in the order of description then code.
+std::vector<PhoneProduct> listedProductsShown(catalog::Connection& connection,
+                                              const barcode::BarcodeReading& reading);
 
 // The first listed product without a picture in the list's order (description then code), after the
 // product `after` when given: the F3 queue over the whole catalogue.

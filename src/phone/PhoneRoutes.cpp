@@ -1,3 +1,5 @@
+#include "phone/BarcodeRoute.h"
+#include "phone/GuardedServer.h"
 #include "phone/PageFiles.h"
 #include "phone/PhoneCatalog.h"
 #include "phone/PhoneService.h"
@@ -52,8 +54,11 @@ void PhoneService::addRoutes() {
     m_server->Get("/app.css", [](const httplib::Request&, httplib::Response& response) {
         answer(response, [&] { response.set_content(pageFile("app.css"), "text/css; charset=utf-8"); });
     });
-    m_server->Get("/app.js", [](const httplib::Request&, httplib::Response& response) {
-        answer(response, [&] { response.set_content(pageFile("app.js"), "text/javascript; charset=utf-8"); });
+    m_server->Get(R"(/(app|barcode)\.js)", [](const httplib::Request& request, httplib::Response& response) {
+        answer(response, [&] {
+            response.set_content(pageFile(request.matches[1].str() + ".js"),
+                                 "text/javascript; charset=utf-8");
+        });
     });
     m_server->Get("/api/busca", [](const httplib::Request& request, httplib::Response& response) {
         answer(response, [&] {
@@ -90,6 +95,13 @@ void PhoneService::addRoutes() {
                 replyError(response, 404, "sem imagem");
         });
     });
+    m_server->Post(std::string(barcodeReadingPath),
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       answer(response, [&] {
+                           replyWithProductShown(m_options.barcodeSearch, ServiceThreads::threadConnection(),
+                                                 request, response);
+                       });
+                   });
     m_server->Post("/api/sair", [this](const httplib::Request& request, httplib::Response& response) {
         m_sessions.endSession(sessionIdOf(request));
         response.status = 204;

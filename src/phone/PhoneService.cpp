@@ -1,9 +1,12 @@
 #include "phone/PhoneService.h"
 
+#include "phone/BarcodeRoute.h"
+#include "phone/GuardedServer.h"
 #include "phone/ListenError.h"
 #include "phone/PageFiles.h"
 #include "phone/Replies.h"
 #include "phone/Secrets.h"
+#include "phone/ServiceCertificate.h"
 #include "phone/ServiceThreads.h"
 #include "phone/SessionCookie.h"
 
@@ -22,9 +25,15 @@ constexpr std::string_view pairingPath = "/parear/";
 // The largest body the library reads at all: a photo within the largest packet limit a server may have (1
 // GiB); each route bounds its own body before it is read (largestBodyFor).
 constexpr std::size_t largestAnyBody = (std::size_t{1} << 30) + std::size_t{64} * 1024;
-constexpr time_t idleSeconds = 5;
 constexpr int largeBufferBytes = 1 << 20;
 constexpr int defaultHttpPort = 80;
+constexpr int defaultHttpsPort = 443;
+
+std::shared_ptr<SSL_CTX> tlsContextOf(const PhoneService::Options& options) {
+    if (!options.httpsCertificateFolder)
+        return nullptr;
+    return serverTlsContext(serviceCertificateIn(*options.httpsCertificateFolder));
+}
 
 std::optional<std::uint64_t> declaredBodySize(const httplib::Request& request) {
     if (!request.has_header("Content-Length"))
@@ -60,7 +69,7 @@ PhoneService::PhoneService(Options options)
     : m_options(std::move(options))
     , m_sessions(m_options.clock)
     , m_failures(m_options.clock)
-    , m_server(std::make_unique<httplib::Server>()) {
+    , m_server(std::make_unique<GuardedServer>(m_options.limits, tlsContextOf(m_options))) {
     // A photo's buffers (its body, its file, its text) are megabytes each, made on whichever serving thread
     // takes the connection. glibc would serve them from a heap of that thread once the first was freed (its
     // mmap threshold grows with each), and keep each thread's heap at its largest: memory would grow with the
@@ -79,10 +88,9 @@ PhoneService::PhoneService(Options options)
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // The front bounds a request's head and its times (GuardedServer); each route's body is bounded before it
+    // is read, here and in refusedBeforeRoute.
     m_server->set_payload_max_length(largestAnyBody);
-    m_server->set_read_timeout(idleSeconds, 0);
-    m_server->set_write_timeout(idleSeconds, 0);
-    m_server->set_keep_alive_timeout(idleSeconds);
     m_server->set_expect_100_continue_handler([this](const httplib::Request& request, httplib::Response&) {
         const auto size = declaredBodySize(request);
         try {
@@ -127,7 +135,7 @@ void PhoneService::start(const std::string& address, int port) {
 
 void PhoneService::stop() {
     if (m_listener.joinable()) {
-        m_server->stop();
+        m_server->stopListening();
         m_listener.join();
     }
     m_sessions.forgetAll();
@@ -135,7 +143,7 @@ void PhoneService::stop() {
 }
 
 std::string PhoneService::newPairingAddress(const std::string& shownAddress) {
-    return "http://" + shownAddress + ":" + std::to_string(m_port) + std::string(pairingPath) +
+    return scheme() + "://" + shownAddress + ":" + std::to_string(m_port) + std::string(pairingPath) +
            m_sessions.newPairingToken();
 }
 
@@ -146,8 +154,9 @@ bool PhoneService::isOwnHost(const std::string& host) const {
     std::string address;
     if (host.ends_with(portSuffix))
         address = host.substr(0, host.size() - portSuffix.size());
-    else if (m_port == defaultHttpPort && host.find(':') == std::string::npos)
-        address = host; // browsers leave HTTP's own port out
+    else if (m_port == (isHttps() ? defaultHttpsPort : defaultHttpPort) &&
+             host.find(':') == std::string::npos)
+        address = host; // browsers leave the scheme's own port out
     else
         return false;
     return m_address == "0.0.0.0" ? isIpv4(address) : address == m_address;
@@ -183,7 +192,7 @@ bool PhoneService::refusedBeforeRoute(const httplib::Request& request, httplib::
     if (request.method == "POST") {
         const std::string origin = request.get_header_value("Origin");
         const bool fromThisPage =
-            (origin.empty() || origin == "http://" + request.get_header_value("Host")) &&
+            (origin.empty() || origin == scheme() + "://" + request.get_header_value("Host")) &&
             isSameSecret(request.get_header_value(std::string(formTokenHeader).c_str()), session->formToken);
         if (!fromThisPage) {
             refuse(response, 403, "Pedido de outra página recusado.");
@@ -223,7 +232,7 @@ void PhoneService::pairPhone(const httplib::Request& request, httplib::Response&
         askToPairAgain(response, 403);
         return;
     }
-    response.set_header("Set-Cookie", sessionCookieFor(*session));
+    response.set_header("Set-Cookie", sessionCookieFor(*session, isHttps()));
     response.set_redirect("/", 303);
 }
 

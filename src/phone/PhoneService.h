@@ -6,8 +6,10 @@
 #include "phone/Clock.h"
 #include "phone/FailureThrottle.h"
 #include "phone/PhoneChanges.h"
+#include "phone/RequestLimits.h"
 #include "phone/SessionBook.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,12 +18,13 @@
 #include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
 
 namespace quelmora::phone {
+
+class GuardedServer;
 
 // The phone's page on the shop's network: an HTTP service that pairs phones by the token of a QR address,
 // then lets the paired ones find products, walk the queue of products without a picture and see a product's
@@ -34,10 +37,18 @@ public:
         // The connections served at once; more wait their turn. An idle one is let go after a few seconds.
         std::size_t threadCount = 64;
         Clock clock = systemClock();
-        // Searches a phone's photo for another product's barcode before it is kept; nothing: no search.
-        std::optional<barcode::BarcodeSearch> barcodeSearch = std::nullopt;
+        // What one connection may take: the length and time of a request's head, idle waits, a request's
+        // time.
+        RequestLimits limits{};
+        // HTTPS with the certificate kept in this folder (made there on first use, see ServiceCertificate.h;
+        // usualCertificateFolder() is the user's); plain HTTP when none.
+        std::optional<std::filesystem::path> httpsCertificateFolder{};
+        // Reads the photos of "Ler código de barras", and searches a phone's photo for another product's
+        // barcode before it is kept, in its child process.
+        barcode::BarcodeSearch barcodeSearch{};
     };
 
+    // Throws std::runtime_error with the user's text when the HTTPS certificate cannot be made or read.
     explicit PhoneService(Options options);
     // Stops as stop() does.
     ~PhoneService();
@@ -51,8 +62,10 @@ public:
     // Stops serving, and forgets every session and the pairing token.
     void stop();
 
-    // The address a phone opens to pair, with a new pairing token: http://SHOWN:PORT/parear/TOKEN, where
-    // SHOWN is the address the phone reaches this machine at.
+    bool isHttps() const noexcept { return m_options.httpsCertificateFolder.has_value(); }
+
+    // The address a phone opens to pair, with a new pairing token: http://SHOWN:PORT/parear/TOKEN (https://
+    // when isHttps()), where SHOWN is the address the phone reaches this machine at.
     std::string newPairingAddress(const std::string& shownAddress);
 
     // `changed` is called on a serving thread once a phone's change of product `code`'s picture (a store or
@@ -79,13 +92,14 @@ private:
     bool refusedBeforeRoute(const httplib::Request& request, httplib::Response& response);
     bool refusedForItsSize(const httplib::Request& request, httplib::Response& response);
     bool isOwnHost(const std::string& host) const;
+    std::string scheme() const { return isHttps() ? "https" : "http"; }
     void pairPhone(const httplib::Request& request, httplib::Response& response);
 
     Options m_options;
     SessionBook m_sessions;
     PhoneChanges m_changes;
     FailureThrottle m_failures;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<GuardedServer> m_server;
     std::string m_address;
     int m_port = 0;
     std::thread m_listener;

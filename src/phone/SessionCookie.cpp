@@ -25,8 +25,9 @@ std::string sessionIdOf(const httplib::Request& request) {
     return {};
 }
 
-std::string sessionCookieFor(const Session& session) {
-    return std::string(cookieName) + "=" + session.id + std::string(cookieAttributes);
+std::string sessionCookieFor(const Session& session, bool isHttps) {
+    return std::string(cookieName) + "=" + session.id + std::string(cookieAttributes) +
+           (isHttps ? "; Secure" : "");
 }
 
 std::string endedSessionCookie() {

@@ -11,8 +11,9 @@ namespace quelmora::phone {
 std::string sessionIdOf(const httplib::Request& request);
 
 // The Set-Cookie value that gives a phone its session: out of the page's scripts' reach (HttpOnly), never
-// sent by a request another site starts (SameSite=Strict), for every route (Path=/).
-std::string sessionCookieFor(const Session& session);
+// sent by a request another site starts (SameSite=Strict), for every route (Path=/); under HTTPS, never sent
+// over plain HTTP (Secure).
+std::string sessionCookieFor(const Session& session, bool isHttps);
 
 // The Set-Cookie value that makes a phone forget its session.
 std::string endedSessionCookie();

@@ -1,6 +1,7 @@
 #include "barcode/BarcodeSearch.h"
 #include "catalog/PictureChange.h"
 #include "images/AttachSettings.h"
+#include "phone/BarcodeRoute.h"
 #include "phone/PageFiles.h"
 #include "phone/PhoneCatalog.h"
 #include "phone/PhoneService.h"
@@ -52,6 +53,8 @@ std::span<const std::uint8_t> bytesOf(const std::string& body) {
 std::uint64_t PhoneService::largestBodyFor(const httplib::Request& request) {
     if (request.method == "POST" && std::regex_match(request.path, photoPath))
         return ServiceThreads::threadConnection().packetLimit() + uploadFrame;
+    if (request.method == "POST" && request.path == barcodeReadingPath)
+        return largestBarcodePhoto(ServiceThreads::threadConnection());
     // No other route takes more than a small form.
     return std::uint64_t{16} * 1024;
 }
@@ -81,10 +84,9 @@ void PhoneService::addUploadRoutes() {
     m_server->Post(photoPattern, [this](const httplib::Request& request, httplib::Response& response) {
         answer(response, [&] {
             catalog::Connection& connection = ServiceThreads::threadConnection();
-            const UploadConditions conditions{
-                .packetLimit = connection.packetLimit(),
-                .reduceLongerThan = images::readPhotoReduction().limit(),
-                .barcodeSearch = m_options.barcodeSearch ? &*m_options.barcodeSearch : nullptr};
+            const UploadConditions conditions{.packetLimit = connection.packetLimit(),
+                                              .reduceLongerThan = images::readPhotoReduction().limit(),
+                                              .barcodeSearch = &m_options.barcodeSearch};
             UploadOutcome outcome = storePhonePhoto(connection, std::stoi(request.matches[1].str()),
                                                     bytesOf(request.body), answersIn(request), conditions);
             reply(response, outcome);

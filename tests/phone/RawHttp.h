@@ -1,6 +1,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <netinet/in.h>
@@ -23,14 +24,17 @@ struct RawReply {
 // for byte, so that a test sends exactly the request it means, hostile ones included.
 class RawConnection {
 public:
-    explicit RawConnection(int port, std::chrono::seconds patience = std::chrono::seconds(4))
+    explicit RawConnection(int port, std::chrono::milliseconds patience = std::chrono::seconds(4))
         : RawConnection("127.0.0.1", port, patience) {}
     // Throws when nothing listens there.
     RawConnection(const std::string& ipv4, int port,
-                  std::chrono::seconds patience = std::chrono::seconds(4)) {
+                  std::chrono::milliseconds patience = std::chrono::seconds(4)) {
         m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        timeval timeout{static_cast<time_t>(patience.count()), 0};
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience);
+        timeval timeout{static_cast<time_t>(seconds.count()),
+                        static_cast<suseconds_t>((patience - seconds).count() * 1000)};
         setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -44,12 +48,38 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     void send(const std::string& bytes) {
-        if (::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+        if (!trySend(bytes))
             throw std::runtime_error("cannot send to the service");
     }
 
     // Tells the service that nothing more comes, as a client that stops sending does.
     void endSending() { shutdown(m_socket, SHUT_WR); }
+
+    // Sends `bytes`; false when the service no longer takes them (it ended the connection, or stopped reading
+    // for longer than the patience).
+    bool trySend(const std::string& bytes) {
+        return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    // Whether the service has ended the connection, without waiting.
+    bool isEndedNow() {
+        char byte = 0;
+        const ssize_t count = recv(m_socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+        return count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    // Whether the service ends the connection (a reply before the end aside) within the patience.
+    bool endsWithinPatience() {
+        char buffer[4096];
+        while (true) {
+            const ssize_t count = recv(m_socket, buffer, sizeof buffer, 0);
+            if (count == 0 || (count < 0 && errno == ECONNRESET))
+                return true;
+            if (count < 0)
+                return false;
+        }
+    }
 
     // Reads one reply: its headers and a body of Content-Length bytes. Throws when nothing complete comes
     // within the patience.

@@ -1,16 +1,20 @@
 #!/usr/bin/python3
 """The phones' page in a real browser: Debian's Chromium, headless, at a phone's size and user agent, against
 `quelmora --phones` on the private test server. Pairs by the printed address, searches, walks the queue of
-products without a picture, opens a product's page, stores photos (a JPEG, a HEIC, a PNG) with the replace and
-barcode questions and an undo, checking the database byte for byte, and takes screenshots.
+products without a picture, opens a product's page, opens products by the photos of their barcodes, stores
+photos (a JPEG, a HEIC, a PNG) with the replace and barcode questions and an undo, checking the database byte
+for byte, and takes screenshots.
 
-Usage: phone_page_browser.py PROGRAM SEED_PROGRAM SCREENSHOT.png
+Usage: phone_page_browser.py PROGRAM READER SEED SCREENSHOT.png
 Exit 77 (skipped) only when Chromium cannot start here."""
 
 import base64
+import http.client
 import os
 import shutil
 import signal
+import ssl
+import stat
 import subprocess
 import sys
 import tempfile
@@ -23,21 +27,21 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as shows
 from selenium.webdriver.support.ui import WebDriverWait
 
-PROGRAM, SEED_PROGRAM, SCREENSHOT = sys.argv[1], sys.argv[2], sys.argv[3]
+PROGRAM, READER, SEED, SCREENSHOT = sys.argv[1:5]
 PHONE_AGENT = ("Mozilla/5.0 (Linux; Android 14; SM-A155M) AppleWebKit/537.36 (KHTML, like Gecko) "
                "Chrome/156.0.0.0 Mobile Safari/537.36")
 SKIPPED = 77
 
 
 class ProgramCopy:
-    """The real program in a folder of its own with a sys.txt naming the private server (or none)."""
+    """The real program and its barcode reader in a folder of their own with a sys.txt naming the private
+    server (or none)."""
 
     def __init__(self, server_name="localhost"):
         self.folder = tempfile.mkdtemp(prefix="quelmora-phones-")
         self.program = os.path.join(self.folder, "quelmora")
         shutil.copy(PROGRAM, self.program)
-        # The barcode reader runs beside the program, as it is built and installed.
-        shutil.copy(os.path.join(os.path.dirname(PROGRAM), "quelmora-barcode-reader"), self.folder)
+        shutil.copy(READER, os.path.join(self.folder, os.path.basename(READER)))
         if server_name is not None:
             with open(os.path.join(self.folder, "sys.txt"), "w", encoding="ascii") as sys_txt:
                 sys_txt.write(server_name + "\n")
@@ -197,12 +201,12 @@ class PhonePage(unittest.TestCase):
 
     def test_6_photos_are_stored_asked_about_and_undone(self):
         self.__class__.photos = tempfile.mkdtemp(prefix="quelmora-phone-photos-")
-        subprocess.run([SEED_PROGRAM, "--phone-photos", self.photos], check=True)
+        subprocess.run([SEED, "--phone-photos", self.photos], check=True)
         try:
             self.store_and_ask()
         finally:
             shutil.rmtree(self.photos, ignore_errors=True)
-            subprocess.run([SEED_PROGRAM, "--fixture"], check=True)
+            subprocess.run([SEED, "--fixture"], check=True)
 
     def store_and_ask(self):
         with open(os.path.join(self.photos, "foto.jpg"), "rb") as jpeg:
@@ -247,6 +251,31 @@ class PhonePage(unittest.TestCase):
         self.assertEqual(self.answer(), "Guardada")
         self.assertEqual(stored_file(109), label)
 
+    def barcode_photo(self, twelve_digits):
+        """A phone's photo of a label with the EAN-13 of `twelve_digits` and their check digit."""
+        weights = sum(int(digit) * (3 if position % 2 else 1) for position, digit in enumerate(twelve_digits))
+        path = os.path.join(self.copy.folder, twelve_digits + ".jpg")
+        subprocess.run([SEED, "--barcode-photo", twelve_digits + str((10 - weights % 10) % 10), path], check=True)
+        return path
+
+    def test_5a_reading_a_barcode_opens_its_product_or_says_why_not(self):
+        self.browser.find_element(By.ID, "voltar").click()
+        self.wait_for(shows.visibility_of_element_located((By.ID, "busca")))
+        reader = self.browser.find_element(By.ID, "fotoCodigo")
+        self.assertEqual(reader.get_attribute("accept"), "image/*")
+        self.assertEqual(reader.get_attribute("capture"), "environment")
+        self.assertGreaterEqual(self.browser.find_element(By.CSS_SELECTOR, "label[for=fotoCodigo]").size["height"],
+                                48)
+
+        reader.send_keys(self.barcode_photo("789123400110"))
+        self.wait_for(lambda browser: "não é de nenhum produto à venda" in
+                      browser.find_element(By.ID, "aviso").text, seconds=30)
+        self.assertTrue(self.browser.find_element(By.ID, "busca").is_displayed())
+
+        reader.send_keys(self.barcode_photo("789123400101"))
+        self.wait_for(lambda browser: browser.find_element(By.ID, "codigo").text == "101", seconds=30)
+        self.assertTrue(self.browser.find_element(By.ID, "produto").is_displayed())
+
     def test_7_a_phone_without_the_cookie_is_asked_to_scan_again(self):
         self.browser.delete_all_cookies()
         self.browser.get(self.base + "/")
@@ -282,6 +311,30 @@ class ExitCodes(unittest.TestCase):
             copy.remove()
 
 
+class Https(unittest.TestCase):
+    def test_https_prints_an_https_address_and_keeps_its_key_to_the_user(self):
+        copy = ProgramCopy()
+        process = copy.start("--listen", "127.0.0.1:0", "--https")
+        try:
+            address = next(line for line in process.stdout if "://" in line).strip()
+            self.assertRegex(address, r"^https://127\.0\.0\.1:\d+/parear/[0-9a-f]{64}$")
+            key = os.path.join(copy.folder, "data", "Quelmora", "celulares-https.key")
+            self.assertEqual(stat.S_IMODE(os.stat(key).st_mode), 0o600)
+            # The certificate is the program's own: trusted here as the phone's user trusts it once.
+            port = int(address.split(":")[2].split("/")[0])
+            connection = http.client.HTTPSConnection("127.0.0.1", port, context=ssl._create_unverified_context())
+            connection.request("GET", address[address.index("/parear/"):])
+            reply = connection.getresponse()
+            self.assertEqual(reply.status, 303)
+            self.assertIn("; Secure", reply.getheader("Set-Cookie"))
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(timeout=30), 0)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            copy.remove()
+
+
 if __name__ == "__main__":
     try:
         phone_browser().quit()
@@ -290,4 +343,5 @@ if __name__ == "__main__":
         sys.exit(SKIPPED)
     suite = unittest.TestLoader().loadTestsFromTestCase(PhonePage)
     suite.addTests(unittest.TestLoader().loadTestsFromTestCase(ExitCodes))
+    suite.addTests(unittest.TestLoader().loadTestsFromTestCase(Https))
     sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)

@@ -6,6 +6,9 @@
 //   quelmora-seed --demo-photos FOLDER            sample photos named after the demo's products, for trying
 //                                                 the picture import
 //   quelmora-seed --phone-photos FOLDER           the photos a phone sends in the browser test
+//   quelmora-seed --barcode-photo DIGITS FILE.jpg a phone's photo of a label with that EAN-13, for trying
+//                                                 "Ler código de barras" (no server needed)
+#include "seed/BarcodePhotos.h"
 #include "seed/DemoCatalog.h"
 #include "seed/DemoPhotos.h"
 #include "seed/Fixture.h"
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -24,9 +28,20 @@ namespace {
 int usage() {
     std::fprintf(
         stderr,
-        "usage: quelmora-seed --fixture | --demo [--products N] [--if-missing] | --demo-photos FOLDER | "
-        "--phone-photos FOLDER\n");
+        "usage: quelmora-seed --fixture | --demo [--products N] [--if-missing] | --demo-photos FOLDER |\n"
+        "       --phone-photos FOLDER | --barcode-photo DIGITS FILE.jpg\n");
     return 2;
+}
+
+// A 1600×1200 photo of one label carrying the EAN-13 `digits`, a little turned, as a phone takes it.
+int writeBarcodePhoto(const std::string& digits, const std::filesystem::path& file) {
+    quelmora::seed::PhotoRecipe recipe;
+    recipe.size = QSize(1600, 1200);
+    recipe.labels.push_back({.digits = digits, .widthShare = 0.3, .angle = 8});
+    const std::vector<std::uint8_t> jpeg = quelmora::seed::barcodePhoto(recipe).jpeg;
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    return 0;
 }
 
 bool demoPresent(quelmora::seed::SeedConnection& db, int products) {
@@ -38,6 +53,8 @@ bool demoPresent(quelmora::seed::SeedConnection& db, int products) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string_view(argv[1]) == "--barcode-photo")
+        return writeBarcodePhoto(argv[2], argv[3]);
     bool fixture = false;
     bool demo = false;
     bool ifMissing = false;
