@@ -2,6 +2,7 @@
 #include "catalog/PictureChange.h"
 #include "images/AttachSettings.h"
 #include "phone/BarcodeRoute.h"
+#include "phone/GuardedServer.h"
 #include "phone/PageFiles.h"
 #include "phone/PhoneCatalog.h"
 #include "phone/PhoneService.h"

@@ -783,249 +783,250 @@ TEST(PhoneServiceLosingItsServer, TellsThePhoneAndStoresNothing) {
     // The next photo connects afresh.
     EXPECT_EQ(upload().status, 200);
     seed::loadFixture(admin);
+}
 
-    // A client that keeps a connection busy without ever completing a request: it opens with `start`, then
-    // sends `chunk` every `interval` until the service ends the connection, which it must do within
-    // `endsWithin`. In the texts, HOST, COOKIE and FORM stand as in HostileCase.
-    struct AbuseCase {
-        const char* name;
-        std::string start;
-        std::string chunk;
-        std::chrono::milliseconds interval;
-        std::chrono::milliseconds endsWithin;
-    };
+// A client that keeps a connection busy without ever completing a request: it opens with `start`, then
+// sends `chunk` every `interval` until the service ends the connection, which it must do within
+// `endsWithin`. In the texts, HOST, COOKIE and FORM stand as in HostileCase.
+struct AbuseCase {
+    const char* name;
+    std::string start;
+    std::string chunk;
+    std::chrono::milliseconds interval;
+    std::chrono::milliseconds endsWithin;
+};
 
-    // Limits shorter than the service's own, and apart from each other, so that a case tells which one ended
-    // it.
-    const phone::RequestLimits shortLimits{
-        .headBytes = 16 * 1024, .headTime = 2s, .idleTime = 6s, .requestTime = 3s};
+// Limits shorter than the service's own, and apart from each other, so that a case tells which one ended
+// it.
+const phone::RequestLimits shortLimits{
+    .headBytes = 16 * 1024, .headTime = 2s, .idleTime = 6s, .requestTime = 3s};
 
-    class AbusiveClients : public PhoneServiceTest, public ::testing::WithParamInterface<AbuseCase> {
-    protected:
-        AbusiveClients() {
-            m_service.reset();
-            m_port = 0;
-            startService(shortLimits);
-        }
-    };
-
-    TEST_P(AbusiveClients, HoldTheServiceOnlyUntilALimitEndsTheirConnection) {
-        const Phone phone = pairedPhone();
-        const std::map<std::string, std::string> places{
-            {"HOST", host()}, {"COOKIE", phone.cookie}, {"FORM", phone.formToken}};
-        const auto began = std::chrono::steady_clock::now();
-        RawConnection connection(m_port, GetParam().endsWithin);
-        connection.send(withPlaces(GetParam().start, places));
-        while (std::chrono::steady_clock::now() - began < GetParam().endsWithin && !connection.isEndedNow() &&
-               connection.trySend(GetParam().chunk))
-            std::this_thread::sleep_for(GetParam().interval);
-        EXPECT_TRUE(connection.isEndedNow() || connection.endsWithinPatience());
-        EXPECT_LT(std::chrono::steady_clock::now() - began, GetParam().endsWithin);
-        EXPECT_EQ(getAs(phone, "/api/produto/101").status, 200);
+class AbusiveClients : public PhoneServiceTest, public ::testing::WithParamInterface<AbuseCase> {
+protected:
+    AbusiveClients() {
+        m_service.reset();
+        m_port = 0;
+        startService(shortLimits);
     }
+};
 
-    INSTANTIATE_TEST_SUITE_P(
-        PhoneService, AbusiveClients,
-        ::testing::Values(
-            // Past 16 KiB of head at full speed: ended by the head's length, long before its time.
-            AbuseCase{"EndlessHeaderLine", "GET / HTTP/1.1\r\nHost: HOST\r\nX-Long: ", std::string(1024, 'a'),
-                      0ms, 1s},
-            AbuseCase{"EndlessRequestLine", "GET /", std::string(1024, 'a'), 0ms, 1s},
-            AbuseCase{"EndlessHeaders", "GET / HTTP/1.1\r\nHost: HOST\r\n",
-                      [] {
-                          std::string headers;
-                          for (int i = 0; i < 64; ++i)
-                              headers += "X-More: b\r\n";
-                          return headers;
-                      }(),
-                      0ms, 1s},
-            // A header every quarter second, each read well within the idle time: ended by the head's time.
-            AbuseCase{"SlowlorisHead", "GET / HTTP/1.1\r\nHost: HOST\r\n", "X-More: b\r\n", 250ms, 5s},
-            // A body byte every quarter second: ended by the request's time.
-            AbuseCase{"SlowBody",
-                      "POST /api/sair HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
-                      "Content-Length: 10000\r\n\r\n",
-                      "a", 250ms, 5s}),
-        [](const ::testing::TestParamInfo<AbuseCase>& param) { return std::string(param.param.name); });
+TEST_P(AbusiveClients, HoldTheServiceOnlyUntilALimitEndsTheirConnection) {
+    const Phone phone = pairedPhone();
+    const std::map<std::string, std::string> places{
+        {"HOST", host()}, {"COOKIE", phone.cookie}, {"FORM", phone.formToken}};
+    const auto began = std::chrono::steady_clock::now();
+    RawConnection connection(m_port, GetParam().endsWithin);
+    connection.send(withPlaces(GetParam().start, places));
+    while (std::chrono::steady_clock::now() - began < GetParam().endsWithin && !connection.isEndedNow() &&
+           connection.trySend(GetParam().chunk))
+        std::this_thread::sleep_for(GetParam().interval);
+    EXPECT_TRUE(connection.isEndedNow() || connection.endsWithinPatience());
+    EXPECT_LT(std::chrono::steady_clock::now() - began, GetParam().endsWithin);
+    EXPECT_EQ(getAs(phone, "/api/produto/101").status, 200);
+}
 
-    // A photo for "Ler código de barras": a label carrying `digits` on a phone's photo, or no label at all.
-    std::string labelPhoto(const std::string& digits) {
-        seed::PhotoRecipe recipe;
-        recipe.size = QSize(1600, 1200);
-        if (!digits.empty())
-            recipe.labels.push_back({.digits = digits, .widthShare = 0.3, .angle = 12});
-        const std::vector<std::uint8_t> jpeg = seed::barcodePhoto(recipe).jpeg;
-        return {jpeg.begin(), jpeg.end()};
-    }
+INSTANTIATE_TEST_SUITE_P(
+    PhoneService, AbusiveClients,
+    ::testing::Values(
+        // Past 16 KiB of head at full speed: ended by the head's length, long before its time.
+        AbuseCase{"EndlessHeaderLine", "GET / HTTP/1.1\r\nHost: HOST\r\nX-Long: ", std::string(1024, 'a'),
+                  0ms, 1s},
+        AbuseCase{"EndlessRequestLine", "GET /", std::string(1024, 'a'), 0ms, 1s},
+        AbuseCase{"EndlessHeaders", "GET / HTTP/1.1\r\nHost: HOST\r\n",
+                  [] {
+                      std::string headers;
+                      for (int i = 0; i < 64; ++i)
+                          headers += "X-More: b\r\n";
+                      return headers;
+                  }(),
+                  0ms, 1s},
+        // A header every quarter second, each read well within the idle time: ended by the head's time.
+        AbuseCase{"SlowlorisHead", "GET / HTTP/1.1\r\nHost: HOST\r\n", "X-More: b\r\n", 250ms, 5s},
+        // A body byte every quarter second: ended by the request's time.
+        AbuseCase{"SlowBody",
+                  "POST /api/sair HTTP/1.1\r\nHost: HOST\r\nCookie: COOKIE\r\nX-Quelmora-Token: FORM\r\n"
+                  "Content-Length: 10000\r\n\r\n",
+                  "a", 250ms, 5s}),
+    [](const ::testing::TestParamInfo<AbuseCase>& param) { return std::string(param.param.name); });
 
-    // A photo posted to "Ler código de barras", the catalogue as `change` leaves it, and the answer: the
-    // product it opens, or the status and a piece of the message the page shows.
-    struct BarcodeCase {
-        const char* name;
-        std::string photo;
-        std::string change; // a statement run on the fixture before the photo is sent
-        int status;
-        int code;            // on 200
-        std::string message; // otherwise
-    };
+// A photo for "Ler código de barras": a label carrying `digits` on a phone's photo, or no label at all.
+std::string labelPhoto(const std::string& digits) {
+    seed::PhotoRecipe recipe;
+    recipe.size = QSize(1600, 1200);
+    if (!digits.empty())
+        recipe.labels.push_back({.digits = digits, .widthShare = 0.3, .angle = 12});
+    const std::vector<std::uint8_t> jpeg = seed::barcodePhoto(recipe).jpeg;
+    return {jpeg.begin(), jpeg.end()};
+}
 
-    class ReadingABarcode : public PhoneServiceTest, public ::testing::WithParamInterface<BarcodeCase> {
-    protected:
-        ~ReadingABarcode() override {
-            if (!GetParam().change.empty()) {
-                seed::SeedConnection admin;
-                seed::loadFixture(admin);
-            }
-        }
-    };
+// A photo posted to "Ler código de barras", the catalogue as `change` leaves it, and the answer: the
+// product it opens, or the status and a piece of the message the page shows.
+struct BarcodeCase {
+    const char* name;
+    std::string photo;
+    std::string change; // a statement run on the fixture before the photo is sent
+    int status;
+    int code;            // on 200
+    std::string message; // otherwise
+};
 
-    TEST_P(ReadingABarcode, OpensTheOneListedProductItShows) {
+class ReadingABarcode : public PhoneServiceTest, public ::testing::WithParamInterface<BarcodeCase> {
+protected:
+    ~ReadingABarcode() override {
         if (!GetParam().change.empty()) {
-            seed::SeedConnection admin;
-            admin.execute(GetParam().change);
-        }
-        const Phone phone = pairedPhone();
-        const RawReply reply = sendAndReceive(
-            m_port, "POST /api/ler-codigo HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + phone.cookie +
-                        "\r\nX-Quelmora-Token: " + phone.formToken + "\r\nOrigin: http://" + host() +
-                        "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                        std::to_string(GetParam().photo.size()) + "\r\n" + closeEnd + GetParam().photo);
-        EXPECT_EQ(reply.status, GetParam().status) << reply.body;
-        if (GetParam().status == 200)
-            EXPECT_EQ(codesIn(reply.body), std::vector<int>{GetParam().code});
-        else
-            EXPECT_NE(reply.body.find(GetParam().message), std::string::npos) << reply.body;
-    }
-
-    const std::string soapBarcode = seed::makeEan13(1234, fixture::soapJpeg);
-
-    INSTANTIATE_TEST_SUITE_P(
-        PhoneService, ReadingABarcode,
-        ::testing::Values(
-            BarcodeCase{"ADemoProductsBarcode", labelPhoto(soapBarcode), "", 200, fixture::soapJpeg, ""},
-            // The column holds the EAN-13 as a GTIN-14, with a leading zero and a blank: still that product.
-            BarcodeCase{"TheBarcodeWrittenAnotherWay", labelPhoto(soapBarcode),
-                        "UPDATE beleza.cadprod SET ean13=' 0" + soapBarcode + "' WHERE codprod=101", 200,
-                        fixture::soapJpeg, ""},
-            BarcodeCase{"NoBarcode", labelPhoto(""), "", 404, 0, "Nenhum código de barras foi lido na foto"},
-            BarcodeCase{"TheBarcodeOfAProductNotListed",
-                        labelPhoto(seed::makeEan13(1234, fixture::firstExcluded)), "", 404, 0,
-                        "não é de nenhum produto à venda"},
-            BarcodeCase{"TwoProductsWithThatBarcode", labelPhoto(soapBarcode),
-                        "UPDATE beleza.cadprod SET ean13='" + soapBarcode + "' WHERE codprod=102", 409, 0,
-                        "é de mais de um produto: 101 – SABONETE"},
-            BarcodeCase{"NoPicture", "Este texto não é uma foto.", "", 404, 0, "A foto não pôde ser lida"}),
-        [](const ::testing::TestParamInfo<BarcodeCase>& param) { return std::string(param.param.name); });
-
-    TEST_F(PhoneServiceTest, ABarcodePhotoOverThePacketLimitIsRefusedBeforeItIsRead) {
-        const Phone phone = pairedPhone();
-        seed::SeedConnection admin;
-        const std::uint64_t largest =
-            images::largestEncodable(std::stoull(admin.scalar("SELECT @@max_allowed_packet")));
-        const std::string request = "POST /api/ler-codigo HTTP/1.1\r\nHost: " + host() +
-                                    "\r\nCookie: " + phone.cookie +
-                                    "\r\nX-Quelmora-Token: " + phone.formToken + "\r\nContent-Length: ";
-        // The largest photo is let through to the reading (cut short here: the reply says so), one byte more
-        // is not.
-        RawConnection fits(m_port, 2s);
-        fits.send(request + std::to_string(largest) + "\r\n\r\n");
-        EXPECT_THROW(fits.receive(), std::runtime_error);
-        RawConnection tooLarge(m_port, 2s);
-        tooLarge.send(request + std::to_string(largest + 1) + "\r\n\r\n");
-        EXPECT_EQ(tooLarge.receive().status, 413);
-    }
-
-    // The service over HTTPS, with its certificate in a folder of the test's own.
-    class PhoneServiceOverHttps : public ::testing::Test {
-    protected:
-        static void SetUpTestSuite() {
             seed::SeedConnection admin;
             seed::loadFixture(admin);
         }
+    }
+};
 
-        std::unique_ptr<phone::PhoneService> startedService() {
-            auto service = std::make_unique<phone::PhoneService>(
-                phone::PhoneService::Options{.catalogue = {}, .httpsCertificateFolder = m_folder / "dados"});
-            service->start("127.0.0.1", 0);
-            return service;
-        }
+TEST_P(ReadingABarcode, OpensTheOneListedProductItShows) {
+    if (!GetParam().change.empty()) {
+        seed::SeedConnection admin;
+        admin.execute(GetParam().change);
+    }
+    const Phone phone = pairedPhone();
+    const RawReply reply = sendAndReceive(
+        m_port, "POST /api/ler-codigo HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + phone.cookie +
+                    "\r\nX-Quelmora-Token: " + phone.formToken + "\r\nOrigin: http://" + host() +
+                    "\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                    std::to_string(GetParam().photo.size()) + "\r\n" + closeEnd + GetParam().photo);
+    EXPECT_EQ(reply.status, GetParam().status) << reply.body;
+    if (GetParam().status == 200)
+        EXPECT_EQ(codesIn(reply.body), std::vector<int>{GetParam().code});
+    else
+        EXPECT_NE(reply.body.find(GetParam().message), std::string::npos) << reply.body;
+}
 
-        // The certificate is the service's own, which nobody vouches for: trusted here as the phone's user
-        // trusts it once.
-        static std::unique_ptr<httplib::SSLClient> clientOf(const phone::PhoneService& service) {
-            auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", service.port());
-            client->enable_server_certificate_verification(false);
-            return client;
-        }
+const std::string soapBarcode = seed::makeEan13(1234, fixture::soapJpeg);
 
-        static std::string fileText(const std::filesystem::path& path) {
-            std::ifstream file(path, std::ios::binary);
-            return {std::istreambuf_iterator<char>(file), {}};
-        }
+INSTANTIATE_TEST_SUITE_P(
+    PhoneService, ReadingABarcode,
+    ::testing::Values(
+        BarcodeCase{"ADemoProductsBarcode", labelPhoto(soapBarcode), "", 200, fixture::soapJpeg, ""},
+        // The column holds the EAN-13 as a GTIN-14, with a leading zero and a blank: still that product.
+        BarcodeCase{"TheBarcodeWrittenAnotherWay", labelPhoto(soapBarcode),
+                    "UPDATE beleza.cadprod SET ean13=' 0" + soapBarcode + "' WHERE codprod=101", 200,
+                    fixture::soapJpeg, ""},
+        BarcodeCase{"NoBarcode", labelPhoto(""), "", 404, 0, "Nenhum código de barras foi lido na foto"},
+        BarcodeCase{"TheBarcodeOfAProductNotListed",
+                    labelPhoto(seed::makeEan13(1234, fixture::firstExcluded)), "", 404, 0,
+                    "não é de nenhum produto à venda"},
+        BarcodeCase{"TwoProductsWithThatBarcode", labelPhoto(soapBarcode),
+                    "UPDATE beleza.cadprod SET ean13='" + soapBarcode + "' WHERE codprod=102", 409, 0,
+                    "é de mais de um produto: 101 – SABONETE"},
+        BarcodeCase{"NoPicture", "Este texto não é uma foto.", "", 404, 0, "A foto não pôde ser lida"}),
+    [](const ::testing::TestParamInfo<BarcodeCase>& param) { return std::string(param.param.name); });
 
-        QTemporaryDir m_temporary;
-        std::filesystem::path m_folder = m_temporary.path().toStdString();
-    };
+TEST_F(PhoneServiceTest, ABarcodePhotoOverThePacketLimitIsRefusedBeforeItIsRead) {
+    const Phone phone = pairedPhone();
+    seed::SeedConnection admin;
+    const std::uint64_t largest =
+        images::largestEncodable(std::stoull(admin.scalar("SELECT @@max_allowed_packet")));
+    const std::string request = "POST /api/ler-codigo HTTP/1.1\r\nHost: " + host() +
+                                "\r\nCookie: " + phone.cookie + "\r\nX-Quelmora-Token: " + phone.formToken +
+                                "\r\nContent-Length: ";
+    // The largest photo is let through to the reading (cut short here: the reply says so), one byte more
+    // is not.
+    RawConnection fits(m_port, 2s);
+    fits.send(request + std::to_string(largest) + "\r\n\r\n");
+    EXPECT_THROW(fits.receive(), std::runtime_error);
+    RawConnection tooLarge(m_port, 2s);
+    tooLarge.send(request + std::to_string(largest + 1) + "\r\n\r\n");
+    EXPECT_EQ(tooLarge.receive().status, 413);
+}
 
-    TEST_F(PhoneServiceOverHttps, PairsAndServesWithASecureCookieAndItsOwnOrigin) {
-        const auto service = startedService();
-        const std::string address = service->newPairingAddress("127.0.0.1");
-        const std::string host = "127.0.0.1:" + std::to_string(service->port());
-        ASSERT_TRUE(address.starts_with("https://" + host + "/parear/")) << address;
-
-        const auto client = clientOf(*service);
-        const auto paired = client->Get(address.substr(address.find("/parear/")));
-        ASSERT_TRUE(paired) << httplib::to_string(paired.error());
-        EXPECT_EQ(paired->status, 303);
-        const std::string setCookie = paired->get_header_value("Set-Cookie");
-        EXPECT_TRUE(setCookie.ends_with("; Secure")) << setCookie;
-        const std::string cookie = setCookie.substr(0, setCookie.find(';'));
-
-        const auto search = client->Get("/api/busca?texto=sab", {{"Cookie", cookie}});
-        ASSERT_TRUE(search);
-        EXPECT_EQ(codesIn(search->body), std::vector<int>{fixture::soapJpeg});
-
-        const auto page = client->Get("/", {{"Cookie", cookie}});
-        ASSERT_TRUE(page);
-        std::smatch token;
-        ASSERT_TRUE(std::regex_search(page->body, token,
-                                      std::regex(R"x(name="quelmora-token" content="([0-9a-f]+)")x")));
-        const httplib::Headers plainOrigin{
-            {"Cookie", cookie}, {"X-Quelmora-Token", token[1].str()}, {"Origin", "http://" + host}};
-        EXPECT_EQ(client->Post("/api/sair", plainOrigin, "", "text/plain")->status, 403);
-        const httplib::Headers ownOrigin{
-            {"Cookie", cookie}, {"X-Quelmora-Token", token[1].str()}, {"Origin", "https://" + host}};
-        EXPECT_EQ(client->Post("/api/sair", ownOrigin, "", "text/plain")->status, 204);
+// The service over HTTPS, with its certificate in a folder of the test's own.
+class PhoneServiceOverHttps : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        seed::SeedConnection admin;
+        seed::loadFixture(admin);
     }
 
-    TEST_F(PhoneServiceOverHttps, MakesItsCertificateOnceWithAKeyOnlyTheUserReads) {
-        std::string certificate;
-        {
-            const auto first = startedService();
-            certificate = fileText(m_folder / "dados" / "celulares-https.crt");
-            ASSERT_NE(certificate.find("BEGIN CERTIFICATE"), std::string::npos);
-        }
-        struct stat key {};
-        ASSERT_EQ(stat((m_folder / "dados" / "celulares-https.key").c_str(), &key), 0);
-        EXPECT_EQ(key.st_mode & 0777, 0600U);
-        struct stat folder {};
-        ASSERT_EQ(stat((m_folder / "dados").c_str(), &folder), 0);
-        EXPECT_EQ(folder.st_mode & 077, 0U);
-
-        const auto second = startedService();
-        EXPECT_EQ(fileText(m_folder / "dados" / "celulares-https.crt"), certificate);
-        const auto client = clientOf(*second);
-        const auto reply = client->Get("/api/busca?texto=sab");
-        ASSERT_TRUE(reply) << httplib::to_string(reply.error());
-        EXPECT_EQ(reply->status, 401);
+    std::unique_ptr<phone::PhoneService> startedService() {
+        auto service = std::make_unique<phone::PhoneService>(
+            phone::PhoneService::Options{.catalogue = {}, .httpsCertificateFolder = m_folder / "dados"});
+        service->start("127.0.0.1", 0);
+        return service;
     }
 
-    TEST_F(PhoneServiceOverHttps, APlainRequestGetsNothing) {
-        const auto service = startedService();
-        RawConnection connection(service->port(), 2s);
-        connection.send("GET /api/busca?texto=sab HTTP/1.1\r\nHost: 127.0.0.1:" +
-                        std::to_string(service->port()) + "\r\n" + closeEnd);
-        EXPECT_THROW(connection.receive(), std::runtime_error);
+    // The certificate is the service's own, which nobody vouches for: trusted here as the phone's user
+    // trusts it once.
+    static std::unique_ptr<httplib::SSLClient> clientOf(const phone::PhoneService& service) {
+        auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", service.port());
+        client->enable_server_certificate_verification(false);
+        return client;
     }
+
+    static std::string fileText(const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    QTemporaryDir m_temporary;
+    std::filesystem::path m_folder = m_temporary.path().toStdString();
+};
+
+TEST_F(PhoneServiceOverHttps, PairsAndServesWithASecureCookieAndItsOwnOrigin) {
+    const auto service = startedService();
+    const std::string address = service->newPairingAddress("127.0.0.1");
+    const std::string host = "127.0.0.1:" + std::to_string(service->port());
+    ASSERT_TRUE(address.starts_with("https://" + host + "/parear/")) << address;
+
+    const auto client = clientOf(*service);
+    const auto paired = client->Get(address.substr(address.find("/parear/")));
+    ASSERT_TRUE(paired) << httplib::to_string(paired.error());
+    EXPECT_EQ(paired->status, 303);
+    const std::string setCookie = paired->get_header_value("Set-Cookie");
+    EXPECT_TRUE(setCookie.ends_with("; Secure")) << setCookie;
+    const std::string cookie = setCookie.substr(0, setCookie.find(';'));
+
+    const auto search = client->Get("/api/busca?texto=sab", {{"Cookie", cookie}});
+    ASSERT_TRUE(search);
+    EXPECT_EQ(codesIn(search->body), std::vector<int>{fixture::soapJpeg});
+
+    const auto page = client->Get("/", {{"Cookie", cookie}});
+    ASSERT_TRUE(page);
+    std::smatch token;
+    ASSERT_TRUE(
+        std::regex_search(page->body, token, std::regex(R"x(name="quelmora-token" content="([0-9a-f]+)")x")));
+    const httplib::Headers plainOrigin{
+        {"Cookie", cookie}, {"X-Quelmora-Token", token[1].str()}, {"Origin", "http://" + host}};
+    EXPECT_EQ(client->Post("/api/sair", plainOrigin, "", "text/plain")->status, 403);
+    const httplib::Headers ownOrigin{
+        {"Cookie", cookie}, {"X-Quelmora-Token", token[1].str()}, {"Origin", "https://" + host}};
+    EXPECT_EQ(client->Post("/api/sair", ownOrigin, "", "text/plain")->status, 204);
+}
+
+TEST_F(PhoneServiceOverHttps, MakesItsCertificateOnceWithAKeyOnlyTheUserReads) {
+    std::string certificate;
+    {
+        const auto first = startedService();
+        certificate = fileText(m_folder / "dados" / "celulares-https.crt");
+        ASSERT_NE(certificate.find("BEGIN CERTIFICATE"), std::string::npos);
+    }
+    struct stat key {};
+    ASSERT_EQ(stat((m_folder / "dados" / "celulares-https.key").c_str(), &key), 0);
+    EXPECT_EQ(key.st_mode & 0777, 0600U);
+    struct stat folder {};
+    ASSERT_EQ(stat((m_folder / "dados").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 077, 0U);
+
+    const auto second = startedService();
+    EXPECT_EQ(fileText(m_folder / "dados" / "celulares-https.crt"), certificate);
+    const auto client = clientOf(*second);
+    const auto reply = client->Get("/api/busca?texto=sab");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 401);
+}
+
+TEST_F(PhoneServiceOverHttps, APlainRequestGetsNothing) {
+    const auto service = startedService();
+    RawConnection connection(service->port(), 2s);
+    connection.send("GET /api/busca?texto=sab HTTP/1.1\r\nHost: 127.0.0.1:" +
+                    std::to_string(service->port()) + "\r\n" + closeEnd);
+    EXPECT_THROW(connection.receive(), std::runtime_error);
+}
 
 } // namespace
