@@ -1,6 +1,7 @@
 #include "ui/TfrmQuelmora.h"
 
 #include "app/Application.h"
+#include "app/SilentAbort.h"
 #include "catalog/ProductList.h"
 #include "catalog/ProductStatements.h"
 #include "images/ImageError.h"
@@ -179,6 +180,11 @@ bool TfrmQuelmora::connectedWithinPatience() {
             UniConnection1.adopt(outcome->take());
     }
     return true;
+}
+
+void TfrmQuelmora::requireConnection() {
+    if (!connectedWithinPatience())
+        throw app::SilentAbort();
 }
 
 void TfrmQuelmora::FormCreate() {

@@ -168,6 +168,10 @@ private:
     // closed; a failed connect raises as UniConnection1's own would. A connect not made within the event's
     // patience goes on alone: the panel says so, and the search is asked again once it ends.
     bool connectedWithinPatience();
+    // Ends a command that needs UniConnection1 quietly while its connect goes on away from the window's
+    // thread, as connectedWithinPatience() makes it: the panel says so, and the command is asked again once
+    // it is there.
+    void requireConnection();
     // The picture queue's move as an event of its own.
     void handleQueueMove(catalog::QueueDirection direction);
     void showSearch(WorkOutcome<ListRows>& outcome);
@@ -181,7 +185,8 @@ private:
     void showPicturesCount();
     LateRoute latePreviewRoute(PreviewErrorRoute previewErrors);
 
-    // Refuses a command on the list's current product when the list has none (`command`: "buscar a imagem").
+    // Refuses a command on the list's current product when the list has none (`command`: "buscar a imagem"),
+    // and ends it quietly while the connection is being made (requireConnection).
     void requireListedProduct(const char* command);
     // The picture queue's move to the product `qryFila` found (none: every product has a picture): on the
     // list when it shows the search's text and holds it, otherwise on the list read from it on.

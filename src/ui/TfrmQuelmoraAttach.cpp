@@ -88,6 +88,7 @@ void TfrmQuelmora::requireListedProduct(const char* command) {
     if (!qryLista.hasCurrentRow())
         throw AttachRefused(std::string("Nenhum produto na lista: escolha um produto antes de ") + command +
                             ".");
+    requireConnection();
 }
 
 QString TfrmQuelmora::productLabel(int codprod) {

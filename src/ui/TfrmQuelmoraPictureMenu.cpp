@@ -31,7 +31,7 @@ void TfrmQuelmora::showPictureMenu(ImageControl& control, const QPoint& at) {
     m_menuPicture.reset();
     m_menuPictureBytes.clear();
     const std::optional<int> codprod = &control == Image1 ? codeOf(qryLista) : codeOf(qryImagePro);
-    if (codprod)
+    if (codprod && connectedWithinPatience())
         m_menuPicture = catalog::readFirstPictureRow(UniConnection1, *codprod);
     if (m_menuPicture && m_menuPicture->text)
         m_menuPictureBytes = images::DecodeBase64(*m_menuPicture->text);

@@ -32,8 +32,7 @@ auto despiteUnshownPictures(ListOperation&& operation) -> decltype(operation()) 
 // list holds brings the list to it: the search's rows from that product on. The server is asked on the
 // search's worker, and the list keeps its rows until the answer comes.
 void TfrmQuelmora::openWithoutPicture(catalog::QueueDirection direction) {
-    if (!connectedWithinPatience())
-        return;
+    requireConnection();
     const std::string texto = UniConnection1.escape(Edit1->text().toStdString());
     std::optional<catalog::ListPosition> atual;
     if (qryLista.hasCurrentRow())

@@ -131,6 +131,81 @@ private slots:
         QVERIFY(dialogs().messages.empty());
     }
 
+    // F3 asks the server on the search's worker: the key returns before the answer, the window goes on
+    // meanwhile, and the product found opens once it comes. A move that overtakes a search still under way
+    // lists the text's rows from the product found, not the rows of the text before.
+    void theQueueMovesWhileTheLinkIsSlow() {
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(settled(window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClick(window.Edit1, Qt::Key_F3);
+        QVERIFY(window.hasWorkUnderWay());
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
+        QVERIFY(settled(window));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::cologneNullFoto));
+        QCOMPARE(QString::fromStdString(window.qryImagePro.statement()),
+                 QStringLiteral("select * from fotoproduto\r\nwhere codprod=%1")
+                     .arg(seed::fixture::cologneNullFoto));
+
+        window.PageControl1->setCurrentWidget(window.TabSheet2);
+        QTest::keyClicks(window.Edit1, "ES");
+        QTest::keyClick(window.Edit1, Qt::Key_F3);
+        QCOMPARE(window.Edit1->text(), QStringLiteral("ES"));
+        QVERIFY(settled(window));
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::deodorantNoReference));
+        QVERIFY2(QString::fromStdString(window.qryLista.statement()).contains(QStringLiteral("'%ES%'")),
+                 window.qryLista.statement().c_str());
+        QCOMPARE(window.qryLista.recordCount(), 2);
+        QVERIFY(dialogs().messages.empty());
+    }
+
+    // A double-click once the window's connection is lost does not connect on the window's thread: with the
+    // server as if switched off, the click returns at once, typing goes on, and the notice says why the
+    // connect failed; no box is shown for it, and nothing opens.
+    void aDoubleClickWhileTheServerIsSwitchedOffWaitsForNothing() {
+        const auto startAgain = qScopeGuard([this] { startServer(); });
+        ui::TfrmQuelmora& window = openOnTheLink(std::chrono::seconds(4));
+        QVERIFY(settled(window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        stopServer();
+        QTest::keyClick(window.DBGrid1, Qt::Key_F3);
+        QVERIFY(settled(window));
+        QCOMPARE(dialogs().messages.size(), 1u);
+        QVERIFY(!window.UniConnection1.isConnected());
+        QVERIFY(window.qryLista.isOpen());
+        startServer();
+        m_link->switchOff();
+
+        QElapsedTimer clicking;
+        clicking.start();
+        m_fw->doubleClickProduct(seed::fixture::micellarWater); // the current row: no preview is asked
+        QVERIFY2(clicking.elapsed() < 2000, qPrintable(QString::number(clicking.elapsed())));
+        QCOMPARE(notice().fullText(), QStringLiteral("Conectando a %1...").arg(m_link->host().c_str()));
+        QTest::keyClicks(window.Edit1, "SA");
+        QCOMPARE(window.Edit1->text(), QStringLiteral("SA"));
+        QVERIFY(window.hasWorkUnderWay());
+
+        QVERIFY(settled(window));
+        QVERIFY2(notice().fullText().startsWith(
+                     QStringLiteral("Sem conexão com %1: ").arg(m_link->host().c_str())),
+                 qPrintable(notice().fullText()));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
+        QVERIFY2(dialogs().messages.size() == 1u, qPrintable(m_fw->messageTexts().join('|')));
+
+        m_link->switchOn();
+        QTest::keyClick(window.Edit1, Qt::Key_Backspace);
+        QVERIFY(settled(window));
+        m_fw->doubleClickProduct(seed::fixture::soapJpeg);
+        QVERIFY(settled(window));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::soapJpeg));
+        QCOMPARE(dialogs().messages.size(), 1u);
+    }
+
     // Closing does not wait for a connect that would take its whole time-out.
     void closingWhileConnectingDoesNotWaitForTheTimeOut() {
         m_link->switchOff();
