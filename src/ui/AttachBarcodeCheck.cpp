@@ -5,6 +5,7 @@
 #include "barcode/Gtin.h"
 #include "catalog/ProductStatements.h"
 #include "catalog/Result.h"
+#include "ui/WorkDone.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -91,7 +92,8 @@ bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codp
     const std::optional<barcode::BarcodeReading> reading = waitForReading(caption, window);
     if (!reading)
         return false;
-    const std::optional<ShownProduct> other = otherProductShown(connection, codprod, *reading);
+    const std::optional<ShownProduct> other =
+        readAwayFromWindow([&] { return otherProductShown(connection, codprod, *reading); });
     if (!other)
         return true;
     return dialogs.askYesNo(

@@ -8,12 +8,14 @@
 #include "seed/Fixture.h"
 #include "ui/ConnectionNotice.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QtTest>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace quelmora;
@@ -204,6 +206,30 @@ private slots:
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
         QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::soapJpeg));
         QCOMPARE(dialogs().messages.size(), 1u);
+    }
+
+    // The replacement question's facts (the stored picture, the product's description) are read while the
+    // window takes its events: its timers run during Ctrl+V, and the question is the one the window asks.
+    void theReplacementQuestionIsAskedWithoutFreezingTheWindow() {
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(settled(window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        m_fw->doubleClickProduct(seed::fixture::soapJpeg);
+        QVERIFY(settled(window));
+        QImage magenta(60, 40, QImage::Format_RGB32);
+        magenta.fill(QColor(200, 0, 200));
+        QGuiApplication::clipboard()->setImage(magenta);
+        // A moment into the key's handling, well before the server's answers can come over the link.
+        std::optional<std::size_t> questionsWhileHandling;
+        QTimer::singleShot(20, [&] { questionsWhileHandling = dialogs().questions.size(); });
+        window.btnBuscarImagem->setFocus();
+        QTest::keyClick(window.btnBuscarImagem, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(questionsWhileHandling, std::optional<std::size_t>(0));
+        QCOMPARE(dialogs().questions.size(), 1u);
+        QCOMPARE(dialogs().questions[0].text,
+                 QStringLiteral("Substituir a imagem do produto 101 – SABONETE LÍQUIDO ERVA-DOCE 250ML?"));
+        QVERIFY(dialogs().messages.empty());
     }
 
     // Closing does not wait for a connect that would take its whole time-out.
