@@ -4,6 +4,7 @@
 #include "catalog/DatabaseError.h"
 #include "catalog/Result.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,27 @@ unsigned long liveServerThreadIdOf(Connection& connection) {
     } catch (const DatabaseError&) {
         return 0;
     }
+}
+
+// How long after a job ended its connection's id is taken as confirmed by that job's round trips: a server
+// takes longer than this to stop, start again and hand the id to another client (its start alone takes 0.3 s
+// or more on this machine kind), and typing asks for jobs more often.
+constexpr std::chrono::milliseconds confirmedByLastJob{250};
+
+// The id that names the next job's statements to the server, for a worker that stops overtaken jobs: taken
+// without a round trip when the connection ended a job a moment ago, otherwise as liveServerThreadIdOf takes
+// it. A worker that never stops a job names none: its connection is only made here, when it has none, so that
+// the connect happens while the worker is known to wait on the network.
+unsigned long idToNameNextJob(Connection& connection, ConnectionWorker::Overtaken overtaken,
+                              std::chrono::steady_clock::time_point lastJobEnded) {
+    if (overtaken == ConnectionWorker::Overtaken::RunsOn) {
+        if (!connection.isConnected())
+            liveServerThreadIdOf(connection);
+        return 0;
+    }
+    if (connection.isConnected() && std::chrono::steady_clock::now() - lastJobEnded < confirmedByLastJob)
+        return connection.serverThreadId();
+    return liveServerThreadIdOf(connection);
 }
 
 // Waits for `thread` to end, or lets it end alone when it waits on the network.
@@ -122,6 +144,7 @@ void ConnectionWorker::State::stopRunning() {
 void ConnectionWorker::State::work() {
     const ClientThread client;
     std::optional<Connection> connection;
+    std::chrono::steady_clock::time_point lastJobEnded;
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_ending || (m_next && !m_stopping); });
@@ -134,7 +157,7 @@ void ConnectionWorker::State::work() {
         lock.unlock();
 
         keepConnectionFor(connection, asked.settings, renews);
-        const unsigned long liveId = liveServerThreadIdOf(*connection);
+        const unsigned long liveId = idToNameNextJob(*connection, m_overtaken, lastJobEnded);
         lock.lock();
         m_checking = false;
         if (m_ending)
@@ -148,6 +171,8 @@ void ConnectionWorker::State::work() {
             asked.job(*connection);
         } catch (...) {
         }
+        // A connection the job found lost is closed by then, and the next job's connects afresh.
+        lastJobEnded = std::chrono::steady_clock::now();
         lock.lock();
         m_runningOn = 0;
         m_stopAsked = false;

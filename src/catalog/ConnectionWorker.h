@@ -14,7 +14,8 @@ namespace quelmora::catalog {
 // one overtakes (KILL QUERY), so that the server does not go on working for an answer nobody wants; the job
 // then ends with the server's "interrupted" error. The next job starts only once that request is answered,
 // so that it can never stop the next job's statement; and the id the request names is confirmed on the job's
-// own connection just before it starts, so that it never names another client's connection.
+// own connection just before it starts, or by the job before it a moment earlier, so that it never names
+// another client's connection.
 // A thread with the blocking client, rather than the client's non-blocking calls on the window's thread: the
 // connections, statements and errors are the catalogue's own, unchanged, and the work that follows a
 // statement (fetching every row, decoding a photo) leaves the window's thread too.

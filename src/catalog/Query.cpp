@@ -13,13 +13,6 @@
 namespace quelmora::catalog {
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 bool isNumber(FieldKind kind) {
     return kind == FieldKind::Integer || kind == FieldKind::LargeInt;
 }
@@ -113,8 +106,9 @@ void Query::bindFields() {
     }
     std::vector<int> binding;
     for (const auto& field : m_fields) {
-        const auto column = std::find_if(m_columns.begin(), m_columns.end(),
-                                         [&](const Column& c) { return sameName(c.name, field->name()); });
+        const auto column = std::find_if(m_columns.begin(), m_columns.end(), [&](const Column& c) {
+            return isSameColumnName(c.name, field->name());
+        });
         if (column == m_columns.end())
             raise("Field '" + field->name() + "' not found");
         if (column->kind != field->kind())
@@ -245,7 +239,7 @@ bool Query::locate(std::string_view fieldName, std::string_view value) {
 
 Field& Query::fieldByName(std::string_view fieldName) {
     for (auto& field : m_fields)
-        if (sameName(field->name(), fieldName))
+        if (isSameColumnName(field->name(), fieldName))
             return *field;
     raise("Field '" + std::string(fieldName) + "' not found");
 }

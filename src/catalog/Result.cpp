@@ -3,6 +3,7 @@
 #include "catalog/ColumnText.h"
 #include "catalog/Connection.h"
 
+#include <algorithm>
 #include <memory>
 #include <mysql.h>
 #include <string>
@@ -79,6 +80,26 @@ Column describe(const MYSQL_FIELD& field) {
 }
 
 } // namespace
+
+bool isSameColumnName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+bool holdsValue(const Result& result, std::string_view columnName, std::string_view value) {
+    const auto column =
+        std::find_if(result.columns.begin(), result.columns.end(),
+                     [columnName](const Column& each) { return isSameColumnName(each.name, columnName); });
+    if (column == result.columns.end())
+        return false;
+    const auto index = static_cast<std::size_t>(column - result.columns.begin());
+    for (std::size_t row = 0; row < result.rows.rowCount(); ++row)
+        if (result.rows.cell(row, index) == value)
+            return true;
+    return false;
+}
 
 std::optional<Result> runStatement(Connection& connection, std::string_view statement) {
     MYSQL* db = connection.handle();

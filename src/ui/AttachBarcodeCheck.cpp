@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "barcode/BarcodeSearch.h"
 #include "import/OtherProductShown.h"
+#include "ui/WorkDone.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -58,7 +59,7 @@ bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codp
     if (!reading)
         return false;
     const std::optional<import::ShownProduct> other =
-        import::otherProductShown(connection, codprod, *reading);
+        readAwayFromWindow([&] { return import::otherProductShown(connection, codprod, *reading); });
     if (!other)
         return true;
     return dialogs.askYesNo(

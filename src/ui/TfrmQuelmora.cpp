@@ -1,6 +1,7 @@
 #include "ui/TfrmQuelmora.h"
 
 #include "app/Application.h"
+#include "app/SilentAbort.h"
 #include "catalog/ProductList.h"
 #include "catalog/ProductStatements.h"
 #include "images/ImageError.h"
@@ -181,6 +182,11 @@ bool TfrmQuelmora::connectedWithinPatience() {
     return true;
 }
 
+void TfrmQuelmora::requireConnection() {
+    if (!connectedWithinPatience())
+        throw app::SilentAbort();
+}
+
 void TfrmQuelmora::FormCreate() {
     LoadServerName(true);
     Edit1Change();
@@ -210,15 +216,15 @@ void TfrmQuelmora::Edit1Change() {
         return;
     }
     m_listing->search(
-        m_searchAsked, m_answerBy,
-        [this](WorkOutcome<std::optional<catalog::Result>>& outcome) { showSearch(outcome); },
+        m_searchAsked, m_answerBy, [this](WorkOutcome<ListRows>& outcome) { showSearch(outcome); },
         lateEventRoute());
 }
 
-LateRoute TfrmQuelmora::lateEventRoute() {
-    return [this](const std::function<void()>& showing) {
-        m_events.deliverOrDefer([this, showing] {
+LateRoute TfrmQuelmora::lateEventRoute(PreviewErrorRoute previewErrors) {
+    return [this, previewErrors](const std::function<void()>& showing) {
+        m_events.deliverOrDefer([this, showing, previewErrors] {
             startAnswering();
+            const QScopedValueRollback routed(m_previewErrorRoute, previewErrors);
             m_app.guarded(showing);
         });
     };
@@ -231,7 +237,7 @@ void TfrmQuelmora::refreshList(const std::function<void()>& afterwards, LateRout
     if (m_listing->searchIsUnderWay()) {
         m_listing->search(
             m_searchAsked, m_answerBy,
-            [this, afterwards](WorkOutcome<std::optional<catalog::Result>>& outcome) {
+            [this, afterwards](WorkOutcome<ListRows>& outcome) {
                 showSearch(outcome);
                 if (qryLista.isOpen())
                     afterwards();
@@ -243,23 +249,23 @@ void TfrmQuelmora::refreshList(const std::function<void()>& afterwards, LateRout
         return;
     m_listing->search(
         catalog::Statement{qryLista.statement()}, m_answerBy,
-        [this, afterwards](WorkOutcome<std::optional<catalog::Result>>& outcome) {
+        [this, afterwards](WorkOutcome<ListRows>& outcome) {
             if (!qryLista.isOpen())
                 return;
-            qryLista.refresh(takeOnWindowConnection(outcome, UniConnection1));
+            qryLista.refresh(takeOnWindowConnection(outcome, UniConnection1).rows);
             afterwards();
         },
         std::move(late));
 }
 
-void TfrmQuelmora::showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome) {
+void TfrmQuelmora::showSearch(WorkOutcome<ListRows>& outcome) {
     // The grid shows the outcome of the search, without the closed list in between.
     const DataSourceModel::Batch gridChange(m_listing->gridModel());
     const QScopedValueRollback previewErrors(m_previewErrorRoute, PreviewErrorRoute::ConnectionNotice);
     qryLista.close();
     qryLista.setStatement(m_searchAsked);
     try {
-        qryLista.open(takeOnWindowConnection(outcome, UniConnection1));
+        qryLista.open(takeOnWindowConnection(outcome, UniConnection1).rows);
     } catch (const std::exception& erro) {
         // The search shows no box for a failure: the list stays closed, or open with its rows when the
         // data-change handler failed, until the next change of the text or the filter. A server that cannot

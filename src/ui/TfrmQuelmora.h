@@ -48,6 +48,7 @@ class DetailsPage;
 class ImportDialog;
 class ListingPage;
 class PhonesDialog;
+struct ListRows;
 
 // The main window: the details page "DETALHES" and the listing page "LISTAGEM", the catalogue's data
 // components, and the event handlers. Its controls come from TfrmQuelmora.ui under the names they are known
@@ -179,11 +180,16 @@ private:
     // closed; a failed connect raises as UniConnection1's own would. A connect not made within the event's
     // patience goes on alone: the panel says so, and the search is asked again once it ends.
     bool connectedWithinPatience();
+    // Ends a command that needs UniConnection1 quietly while its connect goes on away from the window's
+    // thread, as connectedWithinPatience() makes it: the panel says so, and the command is asked again once
+    // it is there.
+    void requireConnection();
     // The picture queue's move as an event of its own.
     void handleQueueMove(catalog::QueueDirection direction);
-    void showSearch(WorkOutcome<std::optional<catalog::Result>>& outcome);
-    // A late answer of the search's worker, shown as an event of its own under the error report.
-    LateRoute lateEventRoute();
+    void showSearch(WorkOutcome<ListRows>& outcome);
+    // A late answer of the search's worker, shown as an event of its own under the error report; the previews
+    // it asks for route their errors by `previewErrors`.
+    LateRoute lateEventRoute(PreviewErrorRoute previewErrors = PreviewErrorRoute::ErrorReport);
     // Reads the open list again away from the window's thread, keeping its rows until the answer comes; then
     // the list is on the product that was current, and `afterwards` runs. What fails is raised as the
     // list's own refresh raises it, or later takes `late`.
@@ -191,8 +197,12 @@ private:
     void showPicturesCount();
     LateRoute latePreviewRoute(PreviewErrorRoute previewErrors);
 
-    // Refuses a command on the list's current product when the list has none (`command`: "buscar a imagem").
+    // Refuses a command on the list's current product when the list has none (`command`: "buscar a imagem"),
+    // and ends it quietly while the connection is being made (requireConnection).
     void requireListedProduct(const char* command);
+    // The picture queue's move to the product `qryFila` found (none: every product has a picture): on the
+    // list when it shows the search's text and holds it, otherwise on the list read from it on.
+    void openFoundWithoutPicture(catalog::Query& qryFila, const std::string& texto, bool listShowsTheText);
     void openDetailsOfFoundProduct();
     void listFrom(const std::string& texto, const catalog::ListPosition& start);
 

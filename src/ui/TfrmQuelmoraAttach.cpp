@@ -7,6 +7,7 @@
 #include "ui/PictureToAttach.h"
 #include "ui/ProductLabel.h"
 #include "ui/TfrmQuelmora.h"
+#include "ui/WorkDone.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -78,7 +79,7 @@ void TfrmQuelmora::pastePicture() {
 bool TfrmQuelmora::agreesToReplaceCurrentPicture() {
     const int codprod = std::stoi(qryLista.fieldByName("codprod").text());
     const std::optional<catalog::StoredPictureRow> stored =
-        catalog::readFirstPictureRow(UniConnection1, codprod);
+        readAwayFromWindow([&] { return catalog::readFirstPictureRow(UniConnection1, codprod); });
     if (!stored || !stored->text || stored->text->empty())
         return true;
     return m_app.dialogs().askYesNo(
@@ -89,11 +90,13 @@ void TfrmQuelmora::requireListedProduct(const char* command) {
     if (!qryLista.hasCurrentRow())
         throw AttachRefused(std::string("Nenhum produto na lista: escolha um produto antes de ") + command +
                             ".");
+    requireConnection();
 }
 
 QString TfrmQuelmora::productLabel(int codprod) {
-    const std::optional<catalog::Result> produto =
-        catalog::runStatement(UniConnection1, catalog::productDescriptions({codprod}).text());
+    const std::optional<catalog::Result> produto = readAwayFromWindow([&] {
+        return catalog::runStatement(UniConnection1, catalog::productDescriptions({codprod}).text());
+    });
     const QString descricao = produto && produto->rows.rowCount() > 0
                                   ? QString::fromUtf8(produto->rows.cell(0, 1).value_or(""))
                                   : QString();

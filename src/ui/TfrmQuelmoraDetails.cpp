@@ -89,6 +89,7 @@ private:
 void TfrmQuelmora::DBGrid1DblClick() {
     if (!qryLista.hasCurrentRow())
         return;
+    requireConnection();
     readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
     m_details->showStoredPicture(qryImagePro);
     PageControl1->setCurrentWidget(TabSheet1);

@@ -5,6 +5,7 @@
 #include "ui/ImageControl.h"
 #include "ui/PictureExport.h"
 #include "ui/TfrmQuelmora.h"
+#include "ui/WorkDone.h"
 #include "ui/details/DetailsPage.h"
 
 #include <QAction>
@@ -31,8 +32,9 @@ void TfrmQuelmora::showPictureMenu(ImageControl& control, const QPoint& at) {
     m_menuPicture.reset();
     m_menuPictureBytes.clear();
     const std::optional<int> codprod = &control == Image1 ? codeOf(qryLista) : codeOf(qryImagePro);
-    if (codprod)
-        m_menuPicture = catalog::readFirstPictureRow(UniConnection1, *codprod);
+    if (codprod && connectedWithinPatience())
+        m_menuPicture =
+            readAwayFromWindow([&] { return catalog::readFirstPictureRow(UniConnection1, *codprod); });
     if (m_menuPicture && m_menuPicture->text)
         m_menuPictureBytes = images::DecodeBase64(*m_menuPicture->text);
     const bool hasPicture = !m_menuPictureBytes.empty();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "catalog/ClientThread.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 class QEventLoop;
 
@@ -31,5 +35,17 @@ private:
 // Runs `work` on a thread of its own, awaited as WorkDone::await does, and raises what it raised. For work
 // of the window's own that takes longer than a frame (decoding a photo, encoding its text).
 void runAwayFromWindow(const std::function<void()>& work);
+
+// What `read` gives: a short read on the window's connection (a row, a description), run as runAwayFromWindow
+// runs work, so that the window takes its events while the server answers. The connection is the thread's
+// alone meanwhile: the window's gate holds back every handler that would use it.
+template <typename Read> auto readAwayFromWindow(Read&& read) -> decltype(read()) {
+    std::optional<decltype(read())> value;
+    runAwayFromWindow([&] {
+        const catalog::ClientThread client;
+        value.emplace(read());
+    });
+    return std::move(*value);
+}
 
 } // namespace quelmora::ui

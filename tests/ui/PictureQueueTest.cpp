@@ -99,6 +99,23 @@ private slots:
         QVERIFY(dialogs().messages.empty());
     }
 
+    // Under "SEM IMAGEM" the list holds no product with a picture row; F3 reaches one whose row holds no
+    // picture all the same, and the list then shows every product from it on, standing on it.
+    void underSemImagemTheQueueListsAProductWhoseRowHoldsNoPicture() {
+        ui::TfrmQuelmora& window = openActiveWindow();
+        window.CheckBox1->setChecked(true);
+        QCOMPARE(shownProduct(window), fixture::micellarWater);
+        press(window, Qt::Key_F3);
+        QCOMPARE(shownProduct(window), fixture::cologneNullFoto);
+        QCOMPARE(window.qryLista.fieldByName("codprod").text(), std::to_string(fixture::cologneNullFoto));
+        QCOMPARE(window.qryLista.recordCount(), 7); // COLÔNIA to SHAMPOO, with a picture or not
+        QVERIFY(!QString::fromStdString(window.qryLista.statement()).contains(QStringLiteral("fotoproduto")));
+        press(window, Qt::Key_F3);
+        QCOMPARE(shownProduct(window), fixture::conditionerNoPicture);
+        QCOMPARE(window.qryLista.recordCount(), 7);
+        QVERIFY(dialogs().messages.empty());
+    }
+
     // With the server gone, F3 reports the error as every command does; once it is back, the queue goes on
     // from the product shown.
     void theQueueResumesAfterTheServerIsBack() {

@@ -8,12 +8,14 @@
 #include "seed/Fixture.h"
 #include "ui/ConnectionNotice.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QtTest>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace quelmora;
@@ -128,6 +130,105 @@ private slots:
         QVERIFY(settled(window));
         QCOMPARE(window.qryLista.recordCount(), withoutPicture + 1);
         QCOMPARE(window.qryLista.fieldByName("codprod").text(), std::to_string(seed::fixture::soapJpeg));
+        QVERIFY(dialogs().messages.empty());
+    }
+
+    // F3 asks the server on the search's worker: the key returns before the answer, the window goes on
+    // meanwhile, and the product found opens once it comes. A move that overtakes a search still under way
+    // lists the text's rows from the product found, not the rows of the text before.
+    void theQueueMovesWhileTheLinkIsSlow() {
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(settled(window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keyClick(window.Edit1, Qt::Key_F3);
+        QVERIFY(window.hasWorkUnderWay());
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
+        QVERIFY(settled(window));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::cologneNullFoto));
+        QCOMPARE(QString::fromStdString(window.qryImagePro.statement()),
+                 QStringLiteral("select * from fotoproduto\r\nwhere codprod=%1")
+                     .arg(seed::fixture::cologneNullFoto));
+
+        window.PageControl1->setCurrentWidget(window.TabSheet2);
+        QTest::keyClicks(window.Edit1, "ES");
+        QTest::keyClick(window.Edit1, Qt::Key_F3);
+        QCOMPARE(window.Edit1->text(), QStringLiteral("ES"));
+        QVERIFY(settled(window));
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::deodorantNoReference));
+        QVERIFY2(QString::fromStdString(window.qryLista.statement()).contains(QStringLiteral("'%ES%'")),
+                 window.qryLista.statement().c_str());
+        QCOMPARE(window.qryLista.recordCount(), 2);
+        QVERIFY(dialogs().messages.empty());
+    }
+
+    // A double-click once the window's connection is lost does not connect on the window's thread: with the
+    // server as if switched off, the click returns at once, typing goes on, and the notice says why the
+    // connect failed; no box is shown for it, and nothing opens.
+    void aDoubleClickWhileTheServerIsSwitchedOffWaitsForNothing() {
+        const auto startAgain = qScopeGuard([this] { startServer(); });
+        ui::TfrmQuelmora& window = openOnTheLink(std::chrono::seconds(4));
+        QVERIFY(settled(window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        stopServer();
+        QTest::keyClick(window.DBGrid1, Qt::Key_F3);
+        QVERIFY(settled(window));
+        QCOMPARE(dialogs().messages.size(), 1u);
+        QVERIFY(!window.UniConnection1.isConnected());
+        QVERIFY(window.qryLista.isOpen());
+        startServer();
+        m_link->switchOff();
+
+        QElapsedTimer clicking;
+        clicking.start();
+        m_fw->doubleClickProduct(seed::fixture::micellarWater); // the current row: no preview is asked
+        QVERIFY2(clicking.elapsed() < 2000, qPrintable(QString::number(clicking.elapsed())));
+        QCOMPARE(notice().fullText(), QStringLiteral("Conectando a %1...").arg(m_link->host().c_str()));
+        QTest::keyClicks(window.Edit1, "SA");
+        QCOMPARE(window.Edit1->text(), QStringLiteral("SA"));
+        QVERIFY(window.hasWorkUnderWay());
+
+        QVERIFY(settled(window));
+        QVERIFY2(notice().fullText().startsWith(
+                     QStringLiteral("Sem conexão com %1: ").arg(m_link->host().c_str())),
+                 qPrintable(notice().fullText()));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet2);
+        QVERIFY2(dialogs().messages.size() == 1u, qPrintable(m_fw->messageTexts().join('|')));
+
+        m_link->switchOn();
+        QTest::keyClick(window.Edit1, Qt::Key_Backspace);
+        QVERIFY(settled(window));
+        m_fw->doubleClickProduct(seed::fixture::soapJpeg);
+        QVERIFY(settled(window));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::soapJpeg));
+        QCOMPARE(dialogs().messages.size(), 1u);
+    }
+
+    // The replacement question's facts (the stored picture, the product's description) are read while the
+    // window takes its events: its timers run during Ctrl+V, and the question is the one the window asks.
+    void theReplacementQuestionIsAskedWithoutFreezingTheWindow() {
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(settled(window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        m_fw->doubleClickProduct(seed::fixture::soapJpeg);
+        QVERIFY(settled(window));
+        QImage magenta(60, 40, QImage::Format_RGB32);
+        magenta.fill(QColor(200, 0, 200));
+        QGuiApplication::clipboard()->setImage(magenta);
+        // A moment into the key's handling, well before the server's answers can come over the link.
+        std::optional<std::size_t> questionsWhileHandling;
+        QTimer::singleShot(20, [&] { questionsWhileHandling = dialogs().questions.size(); });
+        window.btnBuscarImagem->setFocus();
+        QTest::keyClick(window.btnBuscarImagem, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(questionsWhileHandling, std::optional<std::size_t>(0));
+        QCOMPARE(dialogs().questions.size(), 1u);
+        QCOMPARE(dialogs().questions[0].text,
+                 QStringLiteral("Substituir a imagem do produto 101 – SABONETE LÍQUIDO ERVA-DOCE 250ML?"));
         QVERIFY(dialogs().messages.empty());
     }
 

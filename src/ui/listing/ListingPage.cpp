@@ -91,13 +91,18 @@ void ListingPage::placeControls() {
 
 // A newer search stops one still running: the newest text always wins.
 void ListingPage::search(const catalog::Statement& statement, std::chrono::steady_clock::time_point answerBy,
-                         SearchAnswer::Show show, LateRoute late) {
-    m_searches.ask(
-        m_windowConnection.settings(),
+                         ListReading::Show show, LateRoute late) {
+    readList(
         [statement](catalog::Connection& connection) {
-            return catalog::runStatement(connection, statement.text());
+            return ListRows{statement, catalog::runStatement(connection, statement.text())};
         },
         answerBy, std::move(show), std::move(late));
+}
+
+void ListingPage::readList(ListReading::Work work, std::chrono::steady_clock::time_point answerBy,
+                           ListReading::Show show, LateRoute late) {
+    m_searches.ask(m_windowConnection.settings(), std::move(work), answerBy, std::move(show),
+                   std::move(late));
 }
 
 // An answer within the event's patience shows inside the list's operation that asked for it. A later one

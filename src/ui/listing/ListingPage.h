@@ -29,6 +29,13 @@ class ConnectionNotice;
 class DataSourceModel;
 class StagedPicture;
 
+// Rows read for the list on the page's worker, with the statement they are the rows of (nullopt when it gave
+// no result set).
+struct ListRows {
+    catalog::Statement statement;
+    std::optional<catalog::Result> rows;
+};
+
 // The listing page "LISTAGEM" over the form's controls: the search box, the list with its columns, the
 // preview of the list's current product, the count of the products without a picture, the notice of a server
 // that cannot be reached and "Importar Imagens...". The search, the preview and the count run on connections
@@ -47,11 +54,15 @@ public:
     QPushButton* importButton() const { return m_importButton; }
     DataSourceModel& gridModel() { return *m_gridModel; }
 
-    using SearchAnswer = NewestWork<std::optional<catalog::Result>>;
-    // Runs the search's statement, in place of the search asked for before; its rows go to `show` as
+    using ListReading = NewestWork<ListRows>;
+    // Runs the search's statement, in place of the list's reading asked for before; its rows go to `show` as
     // NewestWork::ask hands them.
     void search(const catalog::Statement& statement, std::chrono::steady_clock::time_point answerBy,
-                SearchAnswer::Show show, LateRoute late);
+                ListReading::Show show, LateRoute late);
+    // Reads rows for the list as `work` does, on the search's worker and in place of the reading asked for
+    // before, as search() does.
+    void readList(ListReading::Work work, std::chrono::steady_clock::time_point answerBy,
+                  ListReading::Show show, LateRoute late);
     // Shows the picture of the product whose picture rows `pictureRows` reads: at once when it is read by
     // `answerBy`, and what fails then is raised here, the preview keeping the picture it had; otherwise the
     // preview shows nothing until it comes, and then what fails takes `lateErrors`.
@@ -89,7 +100,7 @@ private:
     ConnectionNotice* m_connectionNotice = nullptr;
     QLabel* m_picturesCount = nullptr;
     QPushButton* m_importButton = nullptr;
-    SearchAnswer m_searches;
+    ListReading m_searches;
     NewestWork<PreviewPicture> m_previews;
     NewestWork<QString> m_picturesCounts;
 };
