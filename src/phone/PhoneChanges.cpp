@@ -1,10 +1,13 @@
 #include "phone/PhoneChanges.h"
 
+#include <utility>
+
 namespace quelmora::phone {
 
 void PhoneChanges::keep(std::string_view sessionId, catalog::PictureChange change) {
     const std::lock_guard lock(m_mutex);
     m_newest = change;
+    m_newestSession = sessionId;
     m_bySession.insert_or_assign(std::string(sessionId), std::move(change));
 }
 
@@ -13,14 +16,16 @@ std::optional<catalog::PictureChange> PhoneChanges::take(std::string_view sessio
     const auto found = m_bySession.find(sessionId);
     if (found == m_bySession.end())
         return std::nullopt;
+    if (m_newestSession == sessionId)
+        m_newest.reset();
     catalog::PictureChange change = std::move(found->second);
     m_bySession.erase(found);
     return change;
 }
 
-std::optional<catalog::PictureChange> PhoneChanges::newest() const {
+std::optional<catalog::PictureChange> PhoneChanges::takeNewest() {
     const std::lock_guard lock(m_mutex);
-    return m_newest;
+    return std::exchange(m_newest, std::nullopt);
 }
 
 void PhoneChanges::forgetAll() {

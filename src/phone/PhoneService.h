@@ -76,8 +76,9 @@ public:
     std::vector<Session> pairedPhones() const { return m_sessions.sessions(); }
     int photosStored() const { return m_sessions.photosStored(); }
     // The newest change of a picture by a phone, which undoPictureChange puts back as the phone's "Desfazer"
-    // does, unless the picture changed since: the record a window's undo may take.
-    std::optional<catalog::PictureChange> lastPictureChange() const { return m_changes.newest(); }
+    // does, unless the picture changed since: the record a window's undo takes. Given once; nothing when that
+    // phone undid it already.
+    std::optional<catalog::PictureChange> takeLastPictureChange() { return m_changes.takeNewest(); }
 
 private:
     // The page's own routes, in PhoneRoutes.cpp.

@@ -15,8 +15,12 @@ PhonesDialog* TfrmQuelmora::phonesDialog() const {
 void TfrmQuelmora::openPhonesDialog() {
     if (!m_phonesDialog) {
         m_phonesDialog = new PhonesDialog(*this, UniConnection1.settings());
-        // Several changes that come while a handler is under way are followed at once when it is done.
+        // The phone's change becomes the window's newest undo record, so that Ctrl+Z undoes the newest
+        // change, the window's or a phone's. Several changes that come while a handler is under way are
+        // followed at once when it is done.
         connect(m_phonesDialog, &PhonesDialog::pictureChanged, this, [this](int codprod) {
+            if (std::optional<catalog::PictureChange> change = m_phonesDialog->takeLastPictureChange())
+                keepForUndo(std::move(*change));
             m_phoneChanges.insert(codprod);
             searchWhenFree([this] { followPhoneChanges(); });
         });

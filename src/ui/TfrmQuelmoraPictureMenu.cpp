@@ -21,7 +21,15 @@ std::optional<int> codeOf(catalog::Query& query) {
 }
 
 QString changeName(catalog::PictureChangeKind kind) {
-    return kind == catalog::PictureChangeKind::Removal ? QStringLiteral("remoção") : QStringLiteral("troca");
+    switch (kind) {
+    case catalog::PictureChangeKind::Removal:
+        return QStringLiteral("remoção");
+    case catalog::PictureChangeKind::Replacement:
+        return QStringLiteral("troca");
+    case catalog::PictureChangeKind::Addition:
+        return QStringLiteral("inclusão");
+    }
+    return {};
 }
 
 } // namespace

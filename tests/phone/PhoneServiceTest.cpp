@@ -621,12 +621,23 @@ TEST_F(PhoneServiceTest, APhotoStoredWhereThereWasNoneIsUndoneOnceAndTheWindowIs
     EXPECT_EQ(storedFile(fixture::micellarWater), smallJpeg());
     EXPECT_EQ(m_service->photosStored(), 1);
     EXPECT_TRUE(m_service->pairedPhones().at(0).lastPhoto.has_value());
-    ASSERT_TRUE(m_service->lastPictureChange().has_value());
 
     EXPECT_EQ(postUndo(phone).status, 200);
     EXPECT_EQ(pictureRows(), before);
     EXPECT_EQ(postUndo(phone).status, 404);
     EXPECT_EQ(changed, (std::vector<int>{fixture::micellarWater, fixture::micellarWater}));
+    // Undone by its phone, the change is no longer offered to a window's undo.
+    EXPECT_FALSE(m_service->takeLastPictureChange().has_value());
+}
+
+TEST_F(PhoneServiceTest, TheNewestPhoneChangeIsGivenToAWindowOnce) {
+    const Phone phone = pairedPhone();
+    ASSERT_EQ(postPhoto(phone, fixture::micellarWater, smallJpeg()).status, 200);
+    const std::optional<catalog::PictureChange> taken = m_service->takeLastPictureChange();
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->kind, catalog::PictureChangeKind::Addition);
+    EXPECT_EQ(taken->codprod, fixture::micellarWater);
+    EXPECT_FALSE(m_service->takeLastPictureChange().has_value());
 }
 
 TEST_F(PhoneServiceTest, ReplacingAPictureAsksFirstAndUndoPutsTheOldOneBackByteForByte) {

@@ -90,6 +90,52 @@ std::string cookieOf(const RawReply& paired) {
     return setCookie.substr(0, setCookie.find(';'));
 }
 
+// A phone paired with the service at `pairingAddress`: its session cookie and the form token its page
+// carries.
+struct PairedPhone {
+    QString address;
+    std::string cookie;
+    std::string formToken;
+};
+
+PairedPhone pairPhone(const QString& pairingAddress) {
+    PairedPhone phone{pairingAddress, cookieOf(openAddress(pairingAddress)), {}};
+    const RawReply page = getFrom(pairingAddress, "/", phone.cookie);
+    const QRegularExpressionMatch token =
+        QRegularExpression(QStringLiteral(R"x(name="quelmora-token" content="([0-9a-f]+)")x"))
+            .match(QString::fromStdString(page.body));
+    if (!token.hasMatch())
+        throw std::runtime_error("the page carries no form token");
+    phone.formToken = token.captured(1).toStdString();
+    return phone;
+}
+
+// The phone's photo of product `codprod`, sent as its page sends it, with the answers in `query`.
+RawReply postPhoto(const PairedPhone& phone, int codprod, const std::vector<std::uint8_t>& photo,
+                   const std::string& query) {
+    const QUrl url(phone.address);
+    const std::string host = url.host().toStdString() + ":" + std::to_string(url.port());
+    test::RawConnection connection(url.host().toStdString(), url.port());
+    connection.send("POST /api/foto/" + std::to_string(codprod) + (query.empty() ? "" : "?") + query +
+                    " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: " + androidChrome +
+                    "\r\nCookie: " + phone.cookie + "\r\nX-Quelmora-Token: " + phone.formToken +
+                    "\r\nContent-Length: " + std::to_string(photo.size()) + "\r\nConnection: close\r\n\r\n" +
+                    std::string(photo.begin(), photo.end()));
+    return connection.receive();
+}
+
+// The phone stores the photo, answering "yes" when the page asks whether to replace the product's picture.
+RawReply storeFromPhone(const PairedPhone& phone, int codprod, const std::vector<std::uint8_t>& photo) {
+    const RawReply first = postPhoto(phone, codprod, photo, {});
+    if (first.status != 409)
+        return first;
+    const QRegularExpressionMatch seen = QRegularExpression(QStringLiteral(R"x("vista":"([0-9a-f]*)")x"))
+                                             .match(QString::fromStdString(first.body));
+    if (first.body.find("\"pergunta\":\"substituir\"") == std::string::npos || !seen.hasMatch())
+        return first;
+    return postPhoto(phone, codprod, photo, "vista=" + seen.captured(1).toStdString() + "&substituir=1");
+}
+
 bool refusesConnections(const QString& address) {
     try {
         test::RawConnection connection(QUrl(address).host().toStdString(), QUrl(address).port());
@@ -136,14 +182,14 @@ class PhonesDialogTest : public QObject, public test::WindowTestCase {
         return *dialog;
     }
 
+    static std::vector<std::uint8_t> magentaJpeg() {
+        QImage image(80, 60, QImage::Format_RGB32);
+        image.fill(magenta);
+        return images::encodeJpeg(image, 95);
+    }
+
     void storeMagentaPictureElsewhere(int codprod) {
-        const std::vector<std::uint8_t> jpeg = images::encodeJpeg(
-            [] {
-                QImage image(80, 60, QImage::Format_RGB32);
-                image.fill(magenta);
-                return image;
-            }(),
-            95);
+        const std::vector<std::uint8_t> jpeg = magentaJpeg();
         m_admin.execute("INSERT INTO beleza.fotoproduto (codprod, foto) VALUES (" + std::to_string(codprod) +
                         ", '" + m_admin.escape(images::EncodeBase64(jpeg)) + "')");
     }
@@ -356,6 +402,76 @@ private slots:
         QCOMPARE(window.qryImagePro.recordCount(), 1);
         QCOMPARE(m_log.statementsOn(windowConnection), 0);
         QVERIFY(dialogs().messages.empty());
+    }
+
+    // The product's first picture text as the table holds it, byte for byte; empty when it has none.
+    QByteArray storedBytes(int codprod) {
+        return QByteArray::fromHex(QByteArray::fromStdString(
+            m_admin.scalar("SELECT IFNULL((SELECT HEX(foto) FROM beleza.fotoproduto WHERE codprod=" +
+                           std::to_string(codprod) + " ORDER BY codigo LIMIT 1), '')")));
+    }
+
+    // Ctrl+Z on the window undoes a phone's store, the newest change, as it undoes its own: the text before
+    // comes back byte for byte and the window shows it; a picture changed since is left as it is, and said
+    // so.
+    void ctrlZUndoesAPhonesStore_data() {
+        QTest::addColumn<int>("codprod");
+        QTest::addColumn<bool>("changedSince");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("replacement") << fixture::soapJpeg << false
+                                     << QStringLiteral("Desfazer troca da imagem do produto 101");
+        QTest::newRow("addition")
+            << fixture::conditionerNoPicture << false
+            << QStringLiteral("Desfazer inclusão da imagem do produto %1").arg(fixture::conditionerNoPicture);
+        QTest::newRow("changed since the phone's store")
+            << fixture::soapJpeg << true << QStringLiteral("Desfazer troca da imagem do produto 101");
+    }
+    void ctrlZUndoesAPhonesStore() {
+        QFETCH(int, codprod);
+        QFETCH(bool, changedSince);
+        QFETCH(QString, undoText);
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        ui::TfrmQuelmora& window = openActiveWindow();
+        m_fw->doubleClickProduct(codprod);
+        QVERIFY(settled(window));
+        const QByteArray before = storedBytes(codprod);
+        ui::PhonesDialog& dialog = openDialog(window);
+
+        QCOMPARE(storeFromPhone(pairPhone(dialog.pairingAddress()), codprod, magentaJpeg()).status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(window.actDesfazer->text(), undoText, waitLimit);
+        QTRY_VERIFY_WITH_TIMEOUT(test::closeTo(test::shownColour(window.img2), magenta), waitLimit);
+        QVERIFY(settled(window));
+        if (changedSince)
+            m_admin.execute("UPDATE beleza.fotoproduto SET foto = CONCAT(foto, 'x') WHERE codprod=" +
+                            std::to_string(codprod));
+        const QByteArray changed = storedBytes(codprod);
+
+        window.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &window, waitLimit);
+        window.PageControl1->setCurrentWidget(window.TabSheet1);
+        window.btnBuscarImagem->setFocus();
+        QTest::keyClick(window.btnBuscarImagem, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(settled(window));
+        QVERIFY(!window.actDesfazer->isEnabled());
+        if (changedSince) {
+            QCOMPARE(
+                m_fw->messageTexts(),
+                QStringList{QStringLiteral("A imagem do produto 101 foi alterada por outro usuário depois "
+                                           "da troca; nada foi desfeito.")});
+            QCOMPARE(storedBytes(codprod), changed);
+            return;
+        }
+        QVERIFY(dialogs().messages.empty());
+        QCOMPARE(storedBytes(codprod), before);
+        if (before.isEmpty()) {
+            QCOMPARE(m_admin.scalar("SELECT COUNT(*) FROM beleza.fotoproduto WHERE codprod=" +
+                                    std::to_string(codprod)),
+                     "0");
+            QVERIFY(window.img2->picture().isEmpty());
+        } else {
+            QCOMPARE(QByteArray::fromStdString(window.qryImagePro.fieldByName("foto").text()), before);
+            QVERIFY(!test::closeTo(test::shownColour(window.img2), magenta));
+        }
     }
 };
 

@@ -77,6 +77,10 @@ bool PhonesDialog::isServing() const {
     return m_service != nullptr;
 }
 
+std::optional<catalog::PictureChange> PhonesDialog::takeLastPictureChange() {
+    return m_service ? m_service->takeLastPictureChange() : std::nullopt;
+}
+
 bool PhonesDialog::eventFilter(QObject* watched, QEvent* event) {
     // Once the window has taken its close: a close it refused leaves it open, and this one with it.
     if (watched == parent() && event->type() == QEvent::Close)

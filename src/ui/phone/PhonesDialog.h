@@ -1,11 +1,13 @@
 #pragma once
 
 #include "catalog/Connection.h"
+#include "catalog/PictureChange.h"
 
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +36,9 @@ public:
     // The address in the QR code; empty while nothing is served.
     QString pairingAddress() const { return m_pairing; }
     bool isServing() const;
+    // The newest change of a picture by a phone, for the window's undo: given once; nothing while nothing is
+    // served or that phone undid it already.
+    std::optional<catalog::PictureChange> takeLastPictureChange();
 
 signals:
     // A phone's change of the product's picture is in the catalogue. Emitted on the dialog's thread.
