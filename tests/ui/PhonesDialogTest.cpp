@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <ZXing/ReadBarcode.h>
+#include <httplib.h>
 #include <thread>
 
 using namespace quelmora;
@@ -207,7 +208,7 @@ private slots:
     // Each test serves on a port of its own, so that one left listening cannot answer the next.
     void init() {
         m_port = freePort();
-        ui::writePhoneSettings({QString(), false, m_port, true});
+        ui::writePhoneSettings({QString(), false, m_port, true, false});
     }
 
     void cleanup() { closeWindow(); }
@@ -303,7 +304,7 @@ private slots:
     }
     void aPortInUseIsNamedAndTheNextFreeOneServes() {
         QFETCH(bool, takesNextFree);
-        ui::writePhoneSettings({QString(), false, m_port, takesNextFree});
+        ui::writePhoneSettings({QString(), false, m_port, takesNextFree, false});
         ui::TfrmQuelmora& window = openActiveWindow();
         // Opened once to learn the address it shows, which another program then takes with the port.
         ui::PhonesDialog& first = openDialog(window);
@@ -357,6 +358,31 @@ private slots:
         // Loopback is served too, which it is not when only the address shown is listened on.
         QVERIFY(!refusesConnections(QStringLiteral("http://127.0.0.1:%1/").arg(m_port)));
         QVERIFY(ui::readPhoneSettings().listensOnAll);
+    }
+
+    // Ticked, HTTPS serves the page with the program's own certificate: the QR address is https://, a phone
+    // that takes the certificate pairs with a Secure cookie, and plain HTTP gets nothing there.
+    void httpsServesWithItsOwnCertificateAndIsKept() {
+        ui::PhonesDialog& dialog = openDialog(openActiveWindow());
+        control<QCheckBox>(dialog, "chkHttps").setChecked(true);
+        const QUrl address(dialog.pairingAddress());
+        QCOMPARE(address.scheme(), QStringLiteral("https"));
+        QCOMPARE(qrCodeRead(control<QLabel>(dialog, "lblCodigoQr")), dialog.pairingAddress().toStdString());
+
+        httplib::SSLClient phone(address.host().toStdString(), address.port());
+        phone.enable_server_certificate_verification(false);
+        const httplib::Result paired = phone.Get(address.path().toStdString());
+        QVERIFY(paired);
+        QCOMPARE(paired->status, 303);
+        QVERIFY(paired->get_header_value("Set-Cookie").find("; Secure") != std::string::npos);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 openAddress(dialog.pairingAddress().replace(QStringLiteral("https://"),
+                                                                             QStringLiteral("http://"))));
+        QVERIFY(ui::readPhoneSettings().usesHttps);
+
+        control<QCheckBox>(dialog, "chkHttps").setChecked(false);
+        QCOMPARE(QUrl(dialog.pairingAddress()).scheme(), QStringLiteral("http"));
+        QCOMPARE(openAddress(dialog.pairingAddress()).status, 303);
     }
 
     // The list's row, the preview, the details page on that product and the count follow a picture a phone

@@ -11,6 +11,7 @@ const QString shownAddressKey = QStringLiteral("celulares/endereco");
 const QString listensOnAllKey = QStringLiteral("celulares/todas");
 const QString portKey = QStringLiteral("celulares/porta");
 const QString nextFreePortKey = QStringLiteral("celulares/proximaLivre");
+const QString httpsKey = QStringLiteral("celulares/https");
 
 constexpr int lowestPort = 1;
 constexpr int highestPort = 65535;
@@ -27,6 +28,7 @@ PhoneSettings readPhoneSettings() {
     if (read.port < lowestPort || read.port > highestPort)
         read.port = phone::usualPort;
     read.takesNextFreePort = settings.value(nextFreePortKey, true).toBool();
+    read.usesHttps = settings.value(httpsKey, false).toBool();
     return read;
 }
 
@@ -36,6 +38,7 @@ void writePhoneSettings(const PhoneSettings& kept) {
     settings.setValue(listensOnAllKey, kept.listensOnAll);
     settings.setValue(portKey, kept.port);
     settings.setValue(nextFreePortKey, kept.takesNextFreePort);
+    settings.setValue(httpsKey, kept.usesHttps);
 }
 
 } // namespace quelmora::ui

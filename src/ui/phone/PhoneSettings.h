@@ -13,6 +13,8 @@ struct PhoneSettings {
     int port = 0;
     // When the port is taken, the next free one after it is taken instead.
     bool takesNextFreePort = true;
+    // HTTPS with the program's own certificate, kept in the user's data folder, in place of plain HTTP.
+    bool usesHttps = false;
 };
 
 PhoneSettings readPhoneSettings();

@@ -7,6 +7,7 @@
 #include "phone/PhoneService.h"
 #include "phone/PortChoice.h"
 #include "phone/QrCode.h"
+#include "phone/ServiceCertificate.h"
 #include "ui/phone/PhoneSettings.h"
 
 #include <QCheckBox>
@@ -120,10 +121,15 @@ void PhonesDialog::buildControls() {
     portRow->addWidget(m_port);
     portRow->addWidget(m_nextFreePort);
     portRow->addStretch();
+    m_https = new QCheckBox(QStringLiteral("Usar HTTPS (certificado próprio desta máquina)"), this);
+    m_https->setObjectName(QStringLiteral("chkHttps"));
+    m_https->setToolTip(QStringLiteral("O celular pergunta uma vez se confia no certificado. Sem HTTPS a "
+                                       "câmera funciona do mesmo jeito."));
     auto* place = new QFormLayout;
     place->addRow(QStringLiteral("Endereço:"), m_addressChoice);
     place->addRow(QString(), m_listensOnAll);
     place->addRow(QStringLiteral("Porta:"), portRow);
+    place->addRow(QString(), m_https);
 
     m_phones = new QLabel(this);
     m_phones->setObjectName(QStringLiteral("lblCelulares"));
@@ -161,6 +167,7 @@ void PhonesDialog::fillAddressChoice() {
     m_listensOnAll->setChecked(kept.listensOnAll);
     m_port->setValue(kept.port);
     m_nextFreePort->setChecked(kept.takesNextFreePort);
+    m_https->setChecked(kept.usesHttps);
 }
 
 void PhonesDialog::connectControls() {
@@ -171,6 +178,7 @@ void PhonesDialog::connectControls() {
     connect(m_addressChoice, &QComboBox::currentIndexChanged, this, serveWhereChosen);
     connect(m_listensOnAll, &QCheckBox::toggled, this, serveWhereChosen);
     connect(m_nextFreePort, &QCheckBox::toggled, this, serveWhereChosen);
+    connect(m_https, &QCheckBox::toggled, this, serveWhereChosen);
     // Typing a port starts serving there once the box is left or Enter is pressed, not at every digit.
     connect(m_port, &QSpinBox::editingFinished, this, [this, serveWhereChosen] {
         if (!m_service || m_service->port() != m_port->value())
@@ -190,8 +198,17 @@ void PhonesDialog::connectControls() {
 
 void PhonesDialog::startServing() {
     stopServing();
-    auto service =
-        std::make_unique<phone::PhoneService>(phone::PhoneService::Options{.catalogue = m_catalogue});
+    std::unique_ptr<phone::PhoneService> service;
+    try {
+        service = std::make_unique<phone::PhoneService>(phone::PhoneService::Options{
+            .catalogue = m_catalogue,
+            .httpsCertificateFolder =
+                m_https->isChecked() ? std::optional(phone::usualCertificateFolder()) : std::nullopt});
+    } catch (const std::runtime_error& error) {
+        // The certificate could not be made or read.
+        showStopped(QString::fromUtf8(error.what()));
+        return;
+    }
     // Called on a serving thread, which never touches the window: the change is handed to this one.
     service->onPictureChanged([this](int codprod) {
         QMetaObject::invokeMethod(
@@ -265,7 +282,7 @@ void PhonesDialog::showPhones() {
 
 void PhonesDialog::keepSettings() {
     writePhoneSettings({m_addressChoice->currentText(), m_listensOnAll->isChecked(), m_port->value(),
-                        m_nextFreePort->isChecked()});
+                        m_nextFreePort->isChecked(), m_https->isChecked()});
 }
 
 } // namespace quelmora::ui

@@ -23,7 +23,8 @@ namespace quelmora::ui {
 
 // "Fotos pelo celular": serves the phones' page on the shop's network while it is open, and shows the QR code
 // that pairs a phone with the address under it, where it serves (address and port, kept between runs), the
-// phones paired with the time of their last photo, and the photos stored. "Novo código" shows a new pairing
+// phones paired with the time of their last photo, and the photos stored. It serves plain HTTP, or HTTPS with
+// the program's own certificate when the user ticks it. "Novo código" shows a new pairing
 // address; "Parar" stops serving and forgets every phone, as closing it or the window it belongs to does.
 class PhonesDialog final : public QWidget {
     Q_OBJECT
@@ -72,6 +73,7 @@ private:
     QCheckBox* m_listensOnAll = nullptr;
     QSpinBox* m_port = nullptr;
     QCheckBox* m_nextFreePort = nullptr;
+    QCheckBox* m_https = nullptr;
     QLabel* m_phones = nullptr;
     QLabel* m_photos = nullptr;
     QPushButton* m_newCode = nullptr;
