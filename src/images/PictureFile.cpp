@@ -34,10 +34,6 @@ ImageError cannotOpen(const std::filesystem::path& file, const std::string& reas
     return ImageError("Cannot open file \"" + std::filesystem::absolute(file).string() + "\". " + reason);
 }
 
-Picture jpegPicture(std::vector<std::uint8_t> bytes) {
-    return Picture(JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
-}
-
 } // namespace
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& file) {
@@ -86,6 +82,10 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind) {
     default:
         return Picture(kind, std::move(bytes));
     }
+}
+
+Picture jpegPicture(std::vector<std::uint8_t> bytes) {
+    return Picture(JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
 }
 
 Picture loadPictureForStoring(const std::filesystem::path& file) {

@@ -44,6 +44,9 @@ Picture loadPictureFile(const std::filesystem::path& file, PictureKind kind);
 // format" for any other file, and the readers' own errors.
 Picture loadPictureForStoring(const std::filesystem::path& file);
 
+// A JPEG file's bytes as a picture, kept as they are.
+Picture jpegPicture(std::vector<std::uint8_t> bytes);
+
 // The picture a file's bytes are stored as, as loadPictureForStoring makes it of the file; a JPEG shares
 // `bytes`. Throws ImageError as loadPictureForStoring does, but for the file's opening.
 Picture pictureForStoring(std::shared_ptr<const std::vector<std::uint8_t>> bytes);

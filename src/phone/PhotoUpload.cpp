@@ -51,11 +51,6 @@ UploadOutcome question(std::string_view name, std::string_view text, std::string
             .change = std::nullopt};
 }
 
-images::Picture jpegPicture(std::vector<std::uint8_t> bytes) {
-    return images::Picture(
-        images::JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
-}
-
 // The picture `file` is stored as, within the user's setting and the server's packet limit; otherwise the
 // question or the refusal the phone gets.
 std::variant<images::Picture, UploadOutcome> pictureToStore(std::vector<std::uint8_t> file,
@@ -64,7 +59,7 @@ std::variant<images::Picture, UploadOutcome> pictureToStore(std::vector<std::uin
     images::Picture picture =
         images::pictureForStoring(std::make_shared<const std::vector<std::uint8_t>>(std::move(file)));
     if (auto reduced = images::reductionBySetting(picture, conditions.reduceLongerThan))
-        picture = jpegPicture(std::move(reduced->jpeg));
+        picture = images::jpegPicture(std::move(reduced->jpeg));
     images::PacketFit fit = images::packetFitOf(picture, conditions.packetLimit);
     if (fit.fits())
         return picture;
@@ -79,7 +74,7 @@ std::variant<images::Picture, UploadOutcome> pictureToStore(std::vector<std::uin
                             std::to_string(fit.reduction->size.height()) + " pixels, em JPEG, ela ocupará " +
                             bytesText(images::encodedLength(fit.reduction->jpeg.size())) +
                             " bytes em texto. Reduzir e guardar?");
-    return jpegPicture(std::move(fit.reduction->jpeg));
+    return images::jpegPicture(std::move(fit.reduction->jpeg));
 }
 
 bool holdsAPicture(const catalog::StoredPictureRow& row) {

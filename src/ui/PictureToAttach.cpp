@@ -22,11 +22,6 @@ QString bytesText(std::uint64_t count) {
     return app::brazilianLocale().toString(static_cast<qulonglong>(count));
 }
 
-images::Picture jpegPicture(std::vector<std::uint8_t> bytes) {
-    return images::Picture(
-        images::JpegPicture(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))));
-}
-
 // The user is told that the picture will be stored as JPEG, and why; true when they go on. The user chose
 // the picture and nothing is lost either way, so Enter goes on, and the user may stop the question for good.
 bool agreesToConversion(const AttachConditions& conditions, const QString& whatItIs) {
@@ -65,7 +60,7 @@ std::optional<images::Picture> withinThePacketLimit(images::Picture picture,
             .arg(bytesText(images::encodedLength(fit.reduction->jpeg.size())));
     if (!conditions.dialogs->offerAction(offer, conditions.caption, QStringLiteral("Reduzir e salvar")))
         return std::nullopt;
-    return jpegPicture(std::move(fit.reduction->jpeg));
+    return images::jpegPicture(std::move(fit.reduction->jpeg));
 }
 
 // The picture as the user's setting bounds it, and what the messages call it: a longer photo is stored as a
@@ -74,7 +69,7 @@ std::optional<images::Picture> withinTheSetting(images::Picture picture, const A
                                                 QString what) {
     if (std::optional<images::ReducedPicture> reduced =
             images::reductionBySetting(picture, conditions.reduceLongerThan)) {
-        picture = jpegPicture(std::move(reduced->jpeg));
+        picture = images::jpegPicture(std::move(reduced->jpeg));
         what = QStringLiteral("a imagem reduzida");
     }
     return withinThePacketLimit(std::move(picture), conditions, what);
@@ -104,7 +99,7 @@ std::optional<images::Picture> pictureToAttachFromImage(const QImage& image,
     if (!agreesToConversion(conditions, QStringLiteral("A imagem vem da área de transferência")))
         return std::nullopt;
     images::Picture picture =
-        jpegPicture(images::encodeJpeg(images::opaqueSrgb(image), images::convertedJpegQuality));
+        images::jpegPicture(images::encodeJpeg(images::opaqueSrgb(image), images::convertedJpegQuality));
     return withinTheSetting(std::move(picture), conditions, QStringLiteral("a imagem convertida para JPEG"));
 }
 
