@@ -292,6 +292,16 @@ void Query::post(const RowStoring& storing) {
     notify(DataChange::Refreshed);
 }
 
+PendingRowCopy Query::pendingRowCopy() const {
+    requireOpen();
+    if (m_state == QueryState::Browse)
+        raise("Dataset not in edit or insert mode");
+    std::optional<RowValues> original;
+    if (m_state == QueryState::Edit)
+        original = m_rows.row(static_cast<std::size_t>(m_current));
+    return {m_name, m_columns, std::move(original), m_pending, m_assigned};
+}
+
 void Query::cancel() {
     if (m_state != QueryState::Edit && m_state != QueryState::Insert)
         return;

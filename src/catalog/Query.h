@@ -2,6 +2,7 @@
 
 #include "catalog/Column.h"
 #include "catalog/Field.h"
+#include "catalog/PendingRowCopy.h"
 #include "catalog/Result.h"
 #include "catalog/RowSet.h"
 #include "catalog/RowStore.h"
@@ -97,6 +98,10 @@ public:
     // still in edit or insert state. Until `storing` returns, nothing else may use the query.
     using RowStoring = std::function<RowValues(const PendingRow& row)>;
     void post(const RowStoring& storing);
+    // The row being edited or inserted, copied, so that it can be stored while the query goes on (post with a
+    // storing that hands back the stored row then ends the change, when the query still holds it). Raises
+    // when there is none.
+    PendingRowCopy pendingRowCopy() const;
     // Discards a pending edit or insert.
     void cancel();
 

@@ -1,5 +1,6 @@
 #include "ui/EventGate.h"
 
+#include <QScopedValueRollback>
 #include <utility>
 
 namespace quelmora::ui {
@@ -19,6 +20,27 @@ void EventGate::run(const std::function<void()>& handler) {
     handler();
     while (m_deferred || m_deferredDelivery)
         std::exchange(m_deferred ? m_deferred : m_deferredDelivery, nullptr)();
+}
+
+void EventGate::runAdmitted(const std::function<void()>& handler) {
+    if (!m_running) {
+        run(handler);
+        return;
+    }
+    if (m_admitting == 0)
+        return;
+    // The deferred search and answers wait for the outermost handler, whose work they follow.
+    const QScopedValueRollback closed(m_admitting, 0);
+    handler();
+}
+
+EventGate::Admitting::Admitting(EventGate& gate)
+    : m_gate(gate) {
+    ++m_gate.m_admitting;
+}
+
+EventGate::Admitting::~Admitting() {
+    --m_gate.m_admitting;
 }
 
 void EventGate::runOrDefer(std::function<void()> search) {

@@ -6,6 +6,7 @@
 #include "ui/WorkDone.h"
 #include "ui/WriteDisplay.h"
 
+#include <QTimer>
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quelmora::ui {
 
@@ -22,18 +24,19 @@ struct WriteProgress {
     std::atomic<std::size_t> total{0};
 };
 
-// The window's writes (an attach's store, a removal, an undo) on a connection of their own, on a thread of
-// their own, one at a time. The window waits for each in an event loop, as it would behind a box: it paints,
-// shows the write under way and takes input meanwhile, while its gate holds back the handlers that would
-// start other work. So the handler that asked for the write still ends with it done, as when the window
-// wrote on its own connection.
+// The window's writes (an attach's store, a removal, an undo) on connections of their own, on threads of
+// their own. The window waits for each in an event loop, as it would behind a box: it paints, shows the
+// writes under way and takes input meanwhile, while its gate holds back the handlers that would start other
+// work. So the handler that asked for the write still ends with it done, as when the window wrote on its own
+// connection. A write asked for while another is awaited (a handler the gate let in meanwhile) runs on a
+// connection of its own, beside the first.
 class StoreWorker {
 public:
     explicit StoreWorker(WriteDisplay& display);
     ~StoreWorker();
-    // The next write runs on a new connection: the window's was closed or found lost, and the worker's may be
-    // as stale.
-    void renewConnection() { m_worker.renewConnection(); }
+    // The next write of each connection runs on a new one: the window's was closed or found lost, and the
+    // workers' may be as stale.
+    void renewConnection() { ++m_generation; }
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;
 
@@ -65,15 +68,27 @@ public:
     }
 
 private:
-    struct Shared;
+    struct WriteUnderWay;
     using Job = std::function<void(catalog::Connection&, WriteProgress&)>;
+    // A connection with its thread, free for the next write, and the renewal its connection last followed.
+    struct Lane {
+        std::unique_ptr<catalog::ConnectionWorker> worker;
+        unsigned generation = 0;
+    };
 
     void runAndWait(const catalog::ConnectionSettings& settings, Job job,
                     const std::function<void()>& meanwhile, Shown shown);
+    Lane takeFreeLane();
+    void show(const std::shared_ptr<WriteUnderWay>& write);
+    void stopShowing(const std::shared_ptr<WriteUnderWay>& write);
+    void showProgress();
 
     WriteDisplay& m_display;
-    std::shared_ptr<Shared> m_shared;
-    catalog::ConnectionWorker m_worker;
+    unsigned m_generation = 0;
+    std::vector<Lane> m_freeLanes;
+    // The writes shown under way, whose progress is shown together.
+    std::vector<std::shared_ptr<WriteUnderWay>> m_shown;
+    QTimer m_progressTimer;
 };
 
 } // namespace quelmora::ui

@@ -112,12 +112,14 @@ void TfrmQuelmora::bindEvents() {
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { searchWhenFree([this] { Edit1Change(); }); });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { searchWhenFree([this] { CheckBox1Click(); }); });
+    // Moving in the list, opening a product and attaching to it go on while another product's picture is
+    // being stored.
     connect(DBGrid1, &DataGrid::rowMoved, this,
-            [this](int row) { handle([this, row] { qryLista.moveTo(row); }); });
+            [this](int row) { handleAlongsideStores([this, row] { qryLista.moveTo(row); }); });
     connect(DBGrid1, &DataGrid::doubleClickedAnywhere, this,
-            [this] { handle([this] { DBGrid1DblClick(); }); });
+            [this] { handleAlongsideStores([this] { DBGrid1DblClick(); }); });
     connect(btnBuscarImagem, &QPushButton::clicked, this,
-            [this] { handle([this] { btnBuscarImagemClick(); }); });
+            [this] { handleAlongsideStores([this] { btnBuscarImagemClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { handle([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { handle([this] { Button2Click(); }); });
 
@@ -126,7 +128,7 @@ void TfrmQuelmora::bindEvents() {
     connect(m_listing.get(), &ListingPage::droppedOnList, this,
             [this](const QStringList& paths) { handle([this, &paths] { importDropped(paths); }); });
     const auto attachWhenDropped = [this](const QStringList& paths) {
-        handle([this, &paths] { attachDropped(paths); });
+        handleAlongsideStores([this, &paths] { attachDropped(paths); });
     };
     connect(m_listing.get(), &ListingPage::droppedOnPreview, this, attachWhenDropped);
     connect(m_details.get(), &DetailsPage::droppedOnPicture, this, attachWhenDropped);
@@ -135,13 +137,19 @@ void TfrmQuelmora::bindEvents() {
 }
 
 void TfrmQuelmora::handle(const std::function<void()>& handler, PreviewErrorRoute previewErrors) {
-    m_events.run([&] {
-        startAnswering();
-        const QScopedValueRollback routed(m_previewErrorRoute, previewErrors);
-        m_app.guarded(handler);
-        // Whatever the handler showed in the details picture is described under it.
-        m_app.guarded([this] { m_details->describePicture(); });
-    });
+    m_events.run([&] { runHandler(handler, previewErrors); });
+}
+
+void TfrmQuelmora::handleAlongsideStores(const std::function<void()>& handler) {
+    m_events.runAdmitted([&] { runHandler(handler, PreviewErrorRoute::ErrorReport); });
+}
+
+void TfrmQuelmora::runHandler(const std::function<void()>& handler, PreviewErrorRoute previewErrors) {
+    startAnswering();
+    const QScopedValueRollback routed(m_previewErrorRoute, previewErrors);
+    m_app.guarded(handler);
+    // Whatever the handler showed in the details picture is described under it.
+    m_app.guarded([this] { m_details->describePicture(); });
 }
 
 void TfrmQuelmora::handleQueueMove(catalog::QueueDirection direction) {

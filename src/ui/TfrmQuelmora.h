@@ -172,6 +172,10 @@ private:
     // that the handler asks for route their errors by `previewErrors`.
     void handle(const std::function<void()>& handler,
                 PreviewErrorRoute previewErrors = PreviewErrorRoute::ErrorReport);
+    // Runs a handler as handle() does; while a picture is being stored, inside the store's wait. Such a
+    // handler leaves alone the products whose pictures are being stored (requireProductFree).
+    void handleAlongsideStores(const std::function<void()>& handler);
+    void runHandler(const std::function<void()>& handler, PreviewErrorRoute previewErrors);
     // Runs a search's handler through the error report, now or once the handler under way is done.
     void searchWhenFree(const std::function<void()>& search);
     // Starts the patience of an event that may wait for the search, the preview or the count.
@@ -200,6 +204,9 @@ private:
     // Refuses a command on the list's current product when the list has none (`command`: "buscar a imagem"),
     // and ends it quietly while the connection is being made (requireConnection).
     void requireListedProduct(const char* command);
+    // Ends a command on the list's current product quietly while its picture is being stored: the user may
+    // work on another product meanwhile, and this one's comes back with the store's outcome.
+    void requireProductFree();
     // The picture queue's move to the product `qryFila` found (none: every product has a picture): on the
     // list when it shows the search's text and holds it, otherwise on the list read from it on.
     void openFoundWithoutPicture(catalog::Query& qryFila, const std::string& texto, bool listShowsTheText);
@@ -271,6 +278,8 @@ private:
     std::unique_ptr<StoreWorker> m_storeWorker;
     // The barcode search of the picture being attached, while its store waits for it.
     AttachBarcodeCheck* m_attachBarcodes = nullptr;
+    // The products whose pictures are being stored.
+    std::set<int> m_productsBeingStored;
     QPointer<PhonesDialog> m_phonesDialog;
     // The products whose pictures phones changed since the window last followed.
     std::set<int> m_phoneChanges;

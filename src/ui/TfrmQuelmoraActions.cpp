@@ -76,7 +76,7 @@ void TfrmQuelmora::setUpActions() {
     onKey(Qt::CTRL | Qt::Key_I, [this] { btnImportarImagens->click(); });
     onKey(QKeySequence::Paste, [this] {
         if (m_details->isCurrent())
-            handle([this] { pastePicture(); });
+            handleAlongsideStores([this] { pastePicture(); });
     });
 }
 

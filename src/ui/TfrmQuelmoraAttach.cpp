@@ -90,7 +90,13 @@ void TfrmQuelmora::requireListedProduct(const char* command) {
     if (!qryLista.hasCurrentRow())
         throw AttachRefused(std::string("Nenhum produto na lista: escolha um produto antes de ") + command +
                             ".");
+    requireProductFree();
     requireConnection();
+}
+
+void TfrmQuelmora::requireProductFree() {
+    if (m_productsBeingStored.contains(std::stoi(qryLista.fieldByName("codprod").text())))
+        throw app::SilentAbort();
 }
 
 QString TfrmQuelmora::productLabel(int codprod) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -43,6 +44,30 @@ bool holdsPictureRowsOf(const catalog::Query& query, const std::string& codprod)
     return query.state() == catalog::QueryState::Browse &&
            query.statement() == catalog::productPictureRows(codprod).text();
 }
+
+// Whether `query` still holds the change of the product `codprod`'s picture record that is being stored: no
+// other product was opened meanwhile.
+bool holdsChangeOf(const catalog::Query& query, const std::string& codprod) {
+    return (query.state() == catalog::QueryState::Edit || query.state() == catalog::QueryState::Insert) &&
+           query.statement() == catalog::productPictureRows(codprod).text();
+}
+
+// Marks a product's picture as being stored for as long as it lives.
+class StoreUnderWay {
+public:
+    StoreUnderWay(std::set<int>& productsBeingStored, int codprod)
+        : m_productsBeingStored(productsBeingStored)
+        , m_codprod(codprod) {
+        m_productsBeingStored.insert(codprod);
+    }
+    ~StoreUnderWay() { m_productsBeingStored.erase(m_codprod); }
+    StoreUnderWay(const StoreUnderWay&) = delete;
+    StoreUnderWay& operator=(const StoreUnderWay&) = delete;
+
+private:
+    std::set<int>& m_productsBeingStored;
+    int m_codprod;
+};
 
 // The picture-open dialog's filter: the JPEG and bitmap entries, then the kinds that are stored as the JPEG
 // they convert to.
@@ -89,6 +114,7 @@ private:
 void TfrmQuelmora::DBGrid1DblClick() {
     if (!qryLista.hasCurrentRow())
         return;
+    requireProductFree();
     requireConnection();
     readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
     m_details->showStoredPicture(qryImagePro);
@@ -202,56 +228,70 @@ void TfrmQuelmora::Button2Click() {
     } catch (const std::exception& erro) {
         m_app.dialogs().messageBox(QStringLiteral("Erro: ") + QString::fromUtf8(erro.what()), m_app.title(),
                                    app::MessageIcon::None);
-        showStoredPictureAfterFailure(CODPROD);
+        // The details page shows another product when the user opened one while the picture was on its way.
+        if (holdsChangeOf(qryImagePro, CODPROD))
+            showStoredPictureAfterFailure(CODPROD);
         // The message says what happened. A server that went away fails the list's reading as well: that
         // is said on the listing page, not in a second box.
+        const std::string current = qryLista.fieldByName("codprod").text();
         try {
             qryLista.refresh();
-            qryLista.locate("CODPROD", CODPROD);
+            qryLista.locate("CODPROD", current);
         } catch (const std::exception& refreshError) {
             m_listing->noteConnectionFailure(refreshError);
         }
         return;
     }
-    refreshList([this, CODPROD] { qryLista.locate("CODPROD", CODPROD); }, lateEventRoute());
+    // The list returns to its current product: this one, unless the user went on to another meanwhile.
+    const std::string current = qryLista.fieldByName("codprod").text();
+    refreshList([this, current] { qryLista.locate("CODPROD", current); }, lateEventRoute());
 }
 
 // The record's text goes to the server at once; the barcodes of the picture being attached are awaited
-// meanwhile, on the window's thread, where the user is asked about them.
+// meanwhile, on the window's thread, where the user is asked about them. Once they allow it, the user may go
+// on to other products while the text travels: the record's change is stored from a copy, and ends the
+// record's own change when the record still holds it.
 void TfrmQuelmora::postPictureRecord() {
-    const int codprod = std::stoi(qryImagePro.fieldByName("CODPROD").text());
+    const std::string CODPROD = qryImagePro.fieldByName("CODPROD").text();
+    const int codprod = std::stoi(CODPROD);
     AttachBarcodeCheck* const barcodes = std::exchange(m_attachBarcodes, nullptr);
     const auto consent = std::make_shared<StoreConsent>();
-    const auto awaitBarcodes = [this, barcodes, &consent] {
+    std::optional<EventGate::Admitting> otherProductsMeanwhile;
+    const auto awaitBarcodes = [this, barcodes, &consent, &otherProductsMeanwhile] {
+        bool agrees = false;
         try {
-            consent->give(barcodes == nullptr || agreesToBarcodesShown(*barcodes));
+            agrees = barcodes == nullptr || agreesToBarcodesShown(*barcodes);
         } catch (...) {
             consent->give(false);
             throw;
         }
+        consent->give(agrees);
+        if (agrees)
+            otherProductsMeanwhile.emplace(m_events);
     };
-    std::optional<catalog::PictureChange> replacement;
-    qryImagePro.post([&](const catalog::PendingRow& row) {
-        std::optional<catalog::StoredPicture> stored =
-            m_storeWorker->run<std::optional<catalog::StoredPicture>>(
-                UniConnection1,
-                [&row, codprod, consent](catalog::Connection& connection, WriteProgress& progress) {
-                    return catalog::storePicture(connection, codprod, row,
-                                                 {.sent =
-                                                      [&progress](std::size_t sent, std::size_t total) {
-                                                          progress.total = total;
-                                                          progress.sent = sent;
-                                                      },
-                                                  .consents = [consent] { return consent->await(); }});
-                },
-                awaitBarcodes);
-        if (!stored)
-            throw PictureWithheld();
-        replacement = std::move(stored->replacement);
-        return std::move(stored->row);
-    });
-    if (replacement)
-        keepForUndo(std::move(*replacement));
+    // A photo's record is megabytes: copied away from the window's thread.
+    catalog::PendingRowCopy change;
+    runAwayFromWindow([this, &change] { change = qryImagePro.pendingRowCopy(); });
+    const StoreUnderWay underWay(m_productsBeingStored, codprod);
+    std::optional<catalog::StoredPicture> stored = m_storeWorker->run<std::optional<catalog::StoredPicture>>(
+        UniConnection1,
+        [&change, codprod, consent](catalog::Connection& connection, WriteProgress& progress) {
+            return catalog::storePicture(connection, codprod, change.row(),
+                                         {.sent =
+                                              [&progress](std::size_t sent, std::size_t total) {
+                                                  progress.total = total;
+                                                  progress.sent = sent;
+                                              },
+                                          .consents = [consent] { return consent->await(); }});
+        },
+        awaitBarcodes);
+    otherProductsMeanwhile.reset();
+    if (!stored)
+        throw PictureWithheld();
+    if (holdsChangeOf(qryImagePro, CODPROD))
+        qryImagePro.post([&stored](const catalog::PendingRow&) { return std::move(stored->row); });
+    if (stored->replacement)
+        keepForUndo(std::move(*stored->replacement));
 }
 
 void TfrmQuelmora::withdrawAttachedPicture() {

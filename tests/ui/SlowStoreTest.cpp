@@ -32,12 +32,13 @@ const std::vector<std::uint8_t>& largePhoto() {
 
 // What the window shows while the attach's handler runs, looked at every few milliseconds by a timer that
 // only fires when the window's thread takes its events; `whileWriting` acts as the user would, once, while
-// "Gravando..." shows.
+// "Gravando..." shows, from the moment its bar passes `fromPercent`.
 class WritingWatch {
 public:
-    WritingWatch(ui::TfrmQuelmora& window, std::function<void()> whileWriting = {})
+    WritingWatch(ui::TfrmQuelmora& window, std::function<void()> whileWriting = {}, int fromPercent = 0)
         : m_window(window)
-        , m_whileWriting(std::move(whileWriting)) {
+        , m_whileWriting(std::move(whileWriting))
+        , m_fromPercent(fromPercent) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
         m_timer.start(15);
     }
@@ -52,14 +53,16 @@ private:
         if (!writing || !writing->isVisible())
             return;
         ++looksWhileWriting;
+        const int percent = progress && progress->isVisible() ? progress->value() : 0;
         if (progress && progress->isVisible())
-            progressShown.insert(progress->value());
-        if (m_whileWriting)
+            progressShown.insert(percent);
+        if (m_whileWriting && percent >= m_fromPercent)
             std::exchange(m_whileWriting, nullptr)();
     }
 
     ui::TfrmQuelmora& m_window;
     std::function<void()> m_whileWriting;
+    int m_fromPercent;
     QTimer m_timer;
 };
 
@@ -75,15 +78,20 @@ class SlowStoreTest : public QObject, test::WindowTestCase {
     test::ProgramFolder m_program;
     std::unique_ptr<quelmora::testing::SlowLink> m_link;
 
-    QString writeLargePhoto() {
-        const QString path = m_files.filePath(QStringLiteral("foto-grande.jpg"));
+    QString writePhoto(const QString& name, const std::vector<std::uint8_t>& bytes) {
+        const QString path = m_files.filePath(name);
         QFile file(path);
-        const auto& bytes = largePhoto();
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
                 static_cast<qint64>(bytes.size()))
             throw std::runtime_error("cannot write " + path.toStdString());
         return path;
+    }
+
+    QString writeLargePhoto() { return writePhoto(QStringLiteral("foto-grande.jpg"), largePhoto()); }
+
+    std::string storedText(int codprod) {
+        return m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codprod=" + std::to_string(codprod));
     }
 
     test::FixtureWindow& openWindowOverTheLink() {
@@ -117,9 +125,7 @@ private slots:
         fw.attach(photo);
 
         QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
-        QCOMPARE(m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codprod=" +
-                                std::to_string(fixture::conditionerNoPicture)),
-                 images::EncodeBase64(largePhoto()));
+        QCOMPARE(storedText(fixture::conditionerNoPicture), images::EncodeBase64(largePhoto()));
         QVERIFY(!fw.window.img2->picture().isEmpty());
         QCOMPARE(fw.window.img2->picture().size(), QSize(6100, 4550));
         QVERIFY(watch.looksWhileWriting > 10);
@@ -146,6 +152,41 @@ private slots:
         QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
         QCOMPARE(pictureRowCount(fixture::conditionerNoPicture), 1);
         QCOMPARE(fw.dialogs.pictureAnswers.size(), 1u);
+    }
+
+    // While the photo is on its way the user opens another product and attaches a picture to it: both are
+    // stored whole, the photo's product stays held back meanwhile, and the window ends on the product the
+    // user went to, showing its new picture.
+    void anotherProductIsAttachedWhileAPhotoIsOnItsWay() {
+        const auto reload = fixtureReloadedAtEnd();
+        test::FixtureWindow& fw = openWindowOverTheLink();
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        const QString photo = writeLargePhoto();
+        const std::vector<std::uint8_t> small = seed::encodeJpeg(seed::drawPhoto(3, 640, 480), 90);
+        const QString smallPhoto = writePhoto(QStringLiteral("foto-pequena.jpg"), small);
+        bool heldBack = false;
+        WritingWatch watch(
+            fw.window,
+            [&] {
+                fw.attach(photo);
+                heldBack = fw.dialogs.pictureAnswers.size() == 1;
+                fw.dialogs.pictureAnswers.clear();
+                fw.doubleClickProduct(fixture::soapJpeg);
+                fw.attach(smallPhoto);
+            },
+            40);
+        fw.attach(photo);
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QVERIFY(heldBack);
+        QCOMPARE(storedText(fixture::conditionerNoPicture), images::EncodeBase64(largePhoto()));
+        QCOMPARE(storedText(fixture::soapJpeg), images::EncodeBase64(small));
+        QVERIFY(fw.dialogs.pictureAnswers.empty());
+        QCOMPARE(fw.window.DBText1->text(), QString::number(fixture::soapJpeg));
+        QCOMPARE(fw.window.img2->picture().size(), QSize(640, 480));
+        QTRY_VERIFY(!fw.window.hasWorkUnderWay());
+        QCOMPARE(fw.window.DBGrid1->model()->index(fw.window.qryLista.currentRow(), 0).data().toInt(),
+                 fixture::soapJpeg);
     }
 
     // The server goes away while the photo is on its way: one "Erro: " box, nothing stored, and the details
