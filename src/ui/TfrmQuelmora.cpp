@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QThread>
 
 // The window's resources live in a static library: nothing would pull them into the program otherwise.
 static void loadWindowResources() {
@@ -103,11 +104,22 @@ void TfrmQuelmora::setUpPages() {
 
 void TfrmQuelmora::bindEvents() {
     UniConnection1.setBeforeDisconnect([this] {
-        // The connections of the work done away from the window close with the window's: they may be as
-        // stale.
-        m_listing->renewConnections();
-        m_storeWorker->renewConnection();
-        UniConnection1BeforeDisconnect();
+        if (QThread::currentThread() == thread()) {
+            windowConnectionCloses();
+            return;
+        }
+        // A read away from the window's thread (readAwayFromWindow) found the server gone: the window does
+        // its part on its own thread, where a box may be shown, as soon as that thread takes its events. What
+        // it raises is dropped, as a close for a lost server drops it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                try {
+                    windowConnectionCloses();
+                } catch (...) {
+                }
+            },
+            Qt::QueuedConnection);
     });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { searchWhenFree([this] { Edit1Change(); }); });
@@ -132,6 +144,13 @@ void TfrmQuelmora::bindEvents() {
     connect(m_details.get(), &DetailsPage::droppedOnPicture, this, attachWhenDropped);
     connect(m_details.get(), &DetailsPage::nextWithoutPictureAsked, this,
             [this] { handleQueueMove(catalog::QueueDirection::Next); });
+}
+
+void TfrmQuelmora::windowConnectionCloses() {
+    // The connections of the work done away from the window close with the window's: they may be as stale.
+    m_listing->renewConnections();
+    m_storeWorker->renewConnection();
+    UniConnection1BeforeDisconnect();
 }
 
 void TfrmQuelmora::handle(const std::function<void()>& handler, PreviewErrorRoute previewErrors) {

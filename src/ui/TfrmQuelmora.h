@@ -168,6 +168,9 @@ private:
     void setUpPages();
     void setUpActions();
     void bindEvents();
+    // What the window does before UniConnection1 closes: UniConnection1BeforeDisconnect, and the connections
+    // of its other work are made anew.
+    void windowConnectionCloses();
     // Runs an event's handler through the error report, unless another handler is under way. The previews
     // that the handler asks for route their errors by `previewErrors`.
     void handle(const std::function<void()>& handler,

@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "catalog/PictureStore.h"
 #include "catalog/ProductStatements.h"
+#include "catalog/Result.h"
 #include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
@@ -32,10 +33,14 @@ namespace {
 
 // Reads the product's rows of fotoproduto into `query`, discarding a pending change. The code is the integer
 // of the list's current row, written by the server as digits: nothing else can reach the statement.
-void readPictureRows(catalog::Query& query, const std::string& codprod) {
+// The rows come over `connection`, the query's own, away from the window's thread: a stored photo's text is
+// megabytes, long on a slow link. The query opens on them on the window's thread.
+void readPictureRows(catalog::Connection& connection, catalog::Query& query, const std::string& codprod) {
     query.close();
     query.setStatement(catalog::productPictureRows(codprod));
-    query.open();
+    query.open(readAwayFromWindow([&connection, &statement = query.statement()] {
+        return catalog::runStatement(connection, statement);
+    }));
 }
 
 // Whether `query` stands, unchanged since it was read, on the rows of the product `codprod`.
@@ -90,7 +95,7 @@ void TfrmQuelmora::DBGrid1DblClick() {
     if (!qryLista.hasCurrentRow())
         return;
     requireConnection();
-    readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
+    readPictureRows(UniConnection1, qryImagePro, qryLista.fieldByName("codprod").text());
     m_details->showStoredPicture(qryImagePro);
     PageControl1->setCurrentWidget(TabSheet1);
     img1->clear();
@@ -177,7 +182,7 @@ void TfrmQuelmora::Button1Click() {
     // there was none), and a failed attach may have left a change pending. Its rows are then read afresh.
     const std::string codprod = qryLista.fieldByName("codprod").text();
     if (!holdsPictureRowsOf(qryImagePro, codprod))
-        readPictureRows(qryImagePro, codprod);
+        readPictureRows(UniConnection1, qryImagePro, codprod);
     if (qryImagePro.recordCount() != 0)
         qryImagePro.edit();
     else
@@ -265,7 +270,7 @@ void TfrmQuelmora::withdrawAttachedPicture() {
 // the page shows no picture rather than one the database does not hold.
 void TfrmQuelmora::showStoredPictureAfterFailure(const std::string& codprod) {
     try {
-        readPictureRows(qryImagePro, codprod);
+        readPictureRows(UniConnection1, qryImagePro, codprod);
     } catch (const std::exception&) {
         img2->clear();
         return;
