@@ -239,12 +239,13 @@ void TfrmQuelmora::Edit1Change() {
         lateEventRoute());
 }
 
-LateRoute TfrmQuelmora::lateEventRoute(PreviewErrorRoute previewErrors) {
-    return [this, previewErrors](const std::function<void()>& showing) {
-        m_events.deliverOrDefer([this, showing, previewErrors] {
-            startAnswering();
+LateRoute TfrmQuelmora::lateEventRoute(PreviewErrorRoute previewErrors, PreviewErrorRoute showingErrors) {
+    // The showing's errors take the route a late preview's would.
+    const LateRoute showingRoute = latePreviewRoute(showingErrors);
+    return [this, previewErrors, showingRoute](const std::function<void()>& showing) {
+        m_events.deliverOrDefer([this, showing, previewErrors, showingRoute] {
             const QScopedValueRollback routed(m_previewErrorRoute, previewErrors);
-            m_app.guarded(showing);
+            showingRoute(showing);
         });
     };
 }

@@ -157,7 +157,7 @@ protected:
 
 private:
     // Where the listing preview's errors go: where they would have gone from inside the event that asked for
-    // it, when it came later.
+    // it, when it came later. A late answer's showing routes its errors by it too (lateEventRoute).
     enum class PreviewErrorRoute {
         ErrorReport,
         ErrorReportUnlessNoPicture, // the picture queue's moves stand when the stored text shows no picture
@@ -190,9 +190,10 @@ private:
     // The picture queue's move as an event of its own.
     void handleQueueMove(catalog::QueueDirection direction);
     void showSearch(WorkOutcome<ListRows>& outcome);
-    // A late answer of the search's worker, shown as an event of its own under the error report; the previews
-    // it asks for route their errors by `previewErrors`.
-    LateRoute lateEventRoute(PreviewErrorRoute previewErrors = PreviewErrorRoute::ErrorReport);
+    // A late answer of the search's worker, shown as an event of its own; what the showing raises takes
+    // `showingErrors`, and the previews it asks for route their errors by `previewErrors`.
+    LateRoute lateEventRoute(PreviewErrorRoute previewErrors = PreviewErrorRoute::ErrorReport,
+                             PreviewErrorRoute showingErrors = PreviewErrorRoute::ErrorReport);
     // Reads the open list again away from the window's thread, keeping its rows until the answer comes; then
     // the list is on the product that was current, and `afterwards` runs. What fails is raised as the
     // list's own refresh raises it, or later takes `late`.

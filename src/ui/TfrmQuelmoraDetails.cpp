@@ -208,11 +208,13 @@ void TfrmQuelmora::Button2Click() {
         m_app.dialogs().messageBox(QStringLiteral("Erro: ") + QString::fromUtf8(erro.what()), m_app.title(),
                                    app::MessageIcon::None);
         showStoredPictureAfterFailure(CODPROD);
-        // The message says what happened. A server that went away fails the list's reading as well: that
-        // is said on the listing page, not in a second box.
+        // The message says what happened. A server that went away fails the list's reading as well, and its
+        // preview's: that is said on the listing page, not in a second box.
+        const QScopedValueRollback previewErrors(m_previewErrorRoute, PreviewErrorRoute::ConnectionNotice);
         try {
-            qryLista.refresh();
-            qryLista.locate("CODPROD", CODPROD);
+            refreshList(
+                [this, CODPROD] { qryLista.locate("CODPROD", CODPROD); },
+                lateEventRoute(PreviewErrorRoute::ConnectionNotice, PreviewErrorRoute::ConnectionNotice));
         } catch (const std::exception& refreshError) {
             m_listing->noteConnectionFailure(refreshError);
         }
