@@ -36,16 +36,21 @@ private:
 // of the window's own that takes longer than a frame (decoding a photo, encoding its text).
 void runAwayFromWindow(const std::function<void()>& work);
 
+// What `work` gives, run as runAwayFromWindow runs work.
+template <typename Work> auto valueAwayFromWindow(Work&& work) -> decltype(work()) {
+    std::optional<decltype(work())> value;
+    runAwayFromWindow([&] { value.emplace(work()); });
+    return std::move(*value);
+}
+
 // What `read` gives: a short read on the window's connection (a row, a description), run as runAwayFromWindow
 // runs work, so that the window takes its events while the server answers. The connection is the thread's
 // alone meanwhile: the window's gate holds back every handler that would use it.
 template <typename Read> auto readAwayFromWindow(Read&& read) -> decltype(read()) {
-    std::optional<decltype(read())> value;
-    runAwayFromWindow([&] {
+    return valueAwayFromWindow([&] {
         const catalog::ClientThread client;
-        value.emplace(read());
+        return read();
     });
-    return std::move(*value);
 }
 
 } // namespace quelmora::ui
