@@ -38,8 +38,8 @@ namespace {
 void readPictureRows(catalog::Connection& connection, catalog::Query& query, const std::string& codprod) {
     query.close();
     query.setStatement(catalog::productPictureRows(codprod));
-    query.open(readAwayFromWindow([&connection, &statement = query.statement()] {
-        return catalog::runStatement(connection, statement);
+    query.open(readAwayFromWindow(connection, [&statement = query.statement()](catalog::Connection& held) {
+        return catalog::runStatement(held, statement);
     }));
 }
 
