@@ -54,7 +54,10 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_serverFilePlaces(std::move(serverFilePlaces))
     , m_barcodeSearch(std::move(barcodeSearch))
     , m_patience(patience)
-    , m_connectAttempt(*this, [this] { searchWhenFree([this] { Edit1Change(); }); }) {
+    , m_connectAttempt(*this, [this] {
+        if (m_searchAwaitsConnect)
+            searchWhenFree([this] { Edit1Change(); });
+    }) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
@@ -192,6 +195,7 @@ bool TfrmQuelmora::connectedWithinPatience() {
         std::optional<ConnectAttempt::Outcome> outcome = m_connectAttempt.takeBy(m_answerBy);
         if (!outcome) {
             m_listing->noteConnecting();
+            m_searchAwaitsConnect = true;
             return false;
         }
         // An attempt made before sys.txt named another server is dropped, and the next one made.
@@ -221,6 +225,7 @@ void TfrmQuelmora::Edit1Change() {
     try {
         if (!connectedWithinPatience())
             return;
+        m_searchAwaitsConnect = false;
         // Escaping keeps the text inside its quoted pattern; a percent sign or an underscore stays a
         // wildcard. It needs the connection, so a server that cannot be reached fails here as it would in the
         // opening.

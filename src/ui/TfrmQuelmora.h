@@ -266,6 +266,9 @@ private:
     std::chrono::steady_clock::time_point m_answerBy;
     PreviewErrorRoute m_previewErrorRoute = PreviewErrorRoute::ErrorReport;
     ConnectAttempt m_connectAttempt;
+    // Whether a connect went on alone past an event's patience since the last search was asked: the newest
+    // text is searched once it ends. A connect made within a command's patience searches nothing.
+    bool m_searchAwaitsConnect = false;
     // The statement of the newest search asked for.
     catalog::Statement m_searchAsked;
     // Last, so that their work stops first: nothing it hands back reaches a window being taken apart.
