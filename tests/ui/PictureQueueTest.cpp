@@ -140,6 +140,7 @@ private slots:
     // Ctrl+F brings the search forward with its text selected; F3 opens a product, Ctrl+O attaches, and the
     // page stays on the product, with the count one lower, ready for the next F3.
     void anAttachByKeysAlone() {
+        const auto reloadFixture = fixtureReloadedAtEnd();
         QTemporaryDir files;
         const QString photo = files.filePath(QStringLiteral("foto.jpg"));
         QImage image(80, 60, QImage::Format_RGB32);
