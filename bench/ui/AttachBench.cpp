@@ -68,6 +68,13 @@ void removePictures(seed::SeedConnection& admin) {
     bench::removePhotos(admin, database);
 }
 
+// The barcode search of the window as the program makes it: its reader is started once and kept for the next
+// picture. `reader` is the reader program.
+barcode::BarcodeSearch windowBarcodeSearch(const QString& reader) {
+    return barcode::BarcodeSearch(reader, barcode::BarcodeSearch::defaultTimeLimit,
+                                  barcode::defaultReaderMemory, barcode::ReaderLife::ManyPictures);
+}
+
 class ChosenFile final : public app::Dialogs {
 public:
     explicit ChosenFile(QString file)
@@ -80,8 +87,9 @@ private:
     QString m_file;
 };
 
-// Argument 1: the photo's barcodes are searched by the reader program, as in the program; 0: the reader
-// cannot be started, so the search ends at once, as the attach was before it searched.
+// Argument 1: the photo's barcodes are searched by the reader program, kept from one attach to the next as in
+// the program (the first, untimed attach starts it); 0: the reader cannot be started, so the search ends at
+// once, as the attach was before it searched.
 void BM_AttachLargePhoto(benchmark::State& state) {
     bench::demoDatabase();
     seed::SeedConnection admin;
@@ -94,7 +102,7 @@ void BM_AttachLargePhoto(benchmark::State& state) {
     const QString reader =
         state.range(0) ? QStringLiteral(QUELMORA_BARCODE_READER) : QStringLiteral("/nonexistent");
     ui::TfrmQuelmora window(application, settings, ui::TfrmQuelmora::programServerFilePlaces(),
-                            barcode::BarcodeSearch(reader, barcode::BarcodeSearch::defaultTimeLimit));
+                            windowBarcodeSearch(reader));
     window.show();
     // The details page opens on the list's current product, so the list must have come first.
     bench::waitUntilSettled(window);
@@ -147,8 +155,7 @@ void BM_AttachSlowLink(benchmark::State& state) {
     settings.port = link.port();
     ui::TfrmQuelmora window(application, settings,
                             config::ServerFilePlaces{programFolder, programFolder / "fixo" / "sys.txt"},
-                            barcode::BarcodeSearch(QStringLiteral(QUELMORA_BARCODE_READER),
-                                                   barcode::BarcodeSearch::defaultTimeLimit));
+                            windowBarcodeSearch(QStringLiteral(QUELMORA_BARCODE_READER)));
     window.show();
     bench::waitUntilSettled(window);
     if (window.qryLista.recordCount() != 1)

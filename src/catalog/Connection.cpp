@@ -98,6 +98,7 @@ void Connection::disconnect() {
 }
 
 void Connection::closeHandle(bool keepHandlerError) {
+    const std::lock_guard use(m_use);
     if (!m_handle || m_closing)
         return;
     m_closing = true;
@@ -147,6 +148,10 @@ std::uint64_t Connection::packetLimit() {
         m_packetLimit = text ? std::stoull(std::string(*text)) : 0;
     }
     return *m_packetLimit;
+}
+
+std::unique_lock<std::recursive_mutex> Connection::holdForUse() {
+    return std::unique_lock(m_use);
 }
 
 st_mysql* Connection::handle() {

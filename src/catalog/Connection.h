@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,11 @@ public:
     // cannot change), asked of the server once per connection.
     std::uint64_t packetLimit();
 
+    // Held by a thread that uses the connection on another's behalf (a read away from the window's thread)
+    // for the whole of its use: a close that the other thread asks for meanwhile, for a server found lost by
+    // work of its own, waits until it is let go rather than free the handle under the read.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> holdForUse();
+
     // For the catalogue's own classes: the open client handle, connecting first when needed.
     st_mysql* handle();
     // For the catalogue's own classes: throws the client's error `code` with `message`. An error that means
@@ -100,6 +106,7 @@ private:
     Opened m_handle;
     std::optional<std::uint64_t> m_packetLimit;
     bool m_closing = false;
+    std::recursive_mutex m_use;
 };
 
 } // namespace quelmora::catalog

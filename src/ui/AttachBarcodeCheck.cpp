@@ -59,7 +59,9 @@ bool AttachBarcodeCheck::agreesToStore(catalog::Connection& connection, int codp
     if (!reading)
         return false;
     const std::optional<import::ShownProduct> other =
-        readAwayFromWindow([&] { return import::otherProductShown(connection, codprod, *reading); });
+        readAwayFromWindow(connection, [&](catalog::Connection& held) {
+            return import::otherProductShown(held, codprod, *reading);
+        });
     if (!other)
         return true;
     return dialogs.askYesNo(

@@ -10,6 +10,7 @@
 #include "images/JpegPicture.h"
 #include "images/PictureFile.h"
 #include "images/StoringBounds.h"
+#include "ui/WorkDone.h"
 
 #include <algorithm>
 #include <memory>
@@ -41,7 +42,10 @@ bool agreesToConversion(const AttachConditions& conditions, const QString& whatI
 // offered at the largest size that does; refused when none does. `what` names the bytes in the message.
 std::optional<images::Picture> withinThePacketLimit(images::Picture picture,
                                                     const AttachConditions& conditions, const QString& what) {
-    images::PacketFit fit = images::packetFitOf(picture, conditions.packetLimit);
+    // Measured, and the reduced JPEG prepared, away from the window's thread: a photo takes longer than a
+    // frame to decode and encode again. The question is asked on the window's thread.
+    images::PacketFit fit = valueAwayFromWindow(
+        [&picture, &conditions] { return images::packetFitOf(picture, conditions.packetLimit); });
     if (fit.fits())
         return picture;
     const QString tooLarge =
@@ -67,8 +71,10 @@ std::optional<images::Picture> withinThePacketLimit(images::Picture picture,
 // reduced JPEG.
 std::optional<images::Picture> withinTheSetting(images::Picture picture, const AttachConditions& conditions,
                                                 QString what) {
-    if (std::optional<images::ReducedPicture> reduced =
-            images::reductionBySetting(picture, conditions.reduceLongerThan)) {
+    // Away from the window's thread: a photo takes longer than a frame to decode and encode again.
+    if (std::optional<images::ReducedPicture> reduced = valueAwayFromWindow([&picture, &conditions] {
+            return images::reductionBySetting(picture, conditions.reduceLongerThan);
+        })) {
         picture = images::jpegPicture(std::move(reduced->jpeg));
         what = QStringLiteral("a imagem reduzida");
     }
@@ -98,8 +104,9 @@ std::optional<images::Picture> pictureToAttachFromImage(const QImage& image,
         throw AttachRefused("A área de transferência não tem uma imagem.");
     if (!agreesToConversion(conditions, QStringLiteral("A imagem vem da área de transferência")))
         return std::nullopt;
-    images::Picture picture =
-        images::jpegPicture(images::encodeJpeg(images::opaqueSrgb(image), images::convertedJpegQuality));
+    // Encoded away from the window's thread: a screen-sized image takes longer than a frame.
+    images::Picture picture = images::jpegPicture(valueAwayFromWindow(
+        [&image] { return images::encodeJpeg(images::opaqueSrgb(image), images::convertedJpegQuality); }));
     return withinTheSetting(std::move(picture), conditions, QStringLiteral("a imagem convertida para JPEG"));
 }
 

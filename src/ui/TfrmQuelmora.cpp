@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QThread>
 
 // The window's resources live in a static library: nothing would pull them into the program otherwise.
 static void loadWindowResources() {
@@ -53,7 +54,10 @@ TfrmQuelmora::TfrmQuelmora(app::Application& application, catalog::ConnectionSet
     , m_serverFilePlaces(std::move(serverFilePlaces))
     , m_barcodeSearch(std::move(barcodeSearch))
     , m_patience(patience)
-    , m_connectAttempt(*this, [this] { searchWhenFree([this] { Edit1Change(); }); }) {
+    , m_connectAttempt(*this, [this] {
+        if (m_searchAwaitsConnect)
+            searchWhenFree([this] { Edit1Change(); });
+    }) {
     loadWindowResources();
     setupUi(this);
     fitLabelsToTheirCaptions();
@@ -103,11 +107,22 @@ void TfrmQuelmora::setUpPages() {
 
 void TfrmQuelmora::bindEvents() {
     UniConnection1.setBeforeDisconnect([this] {
-        // The connections of the work done away from the window close with the window's: they may be as
-        // stale.
-        m_listing->renewConnections();
-        m_storeWorker->renewConnection();
-        UniConnection1BeforeDisconnect();
+        if (QThread::currentThread() == thread()) {
+            windowConnectionCloses();
+            return;
+        }
+        // A read away from the window's thread (readAwayFromWindow) found the server gone: the window does
+        // its part on its own thread, where a box may be shown, as soon as that thread takes its events. What
+        // it raises is dropped, as a close for a lost server drops it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                try {
+                    windowConnectionCloses();
+                } catch (...) {
+                }
+            },
+            Qt::QueuedConnection);
     });
     dscLista.setDataChangeHandler([this](catalog::DataChange change) { dscListaDataChange(change); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { searchWhenFree([this] { Edit1Change(); }); });
@@ -134,6 +149,13 @@ void TfrmQuelmora::bindEvents() {
     connect(m_details.get(), &DetailsPage::droppedOnPicture, this, attachWhenDropped);
     connect(m_details.get(), &DetailsPage::nextWithoutPictureAsked, this,
             [this] { handleQueueMove(catalog::QueueDirection::Next); });
+}
+
+void TfrmQuelmora::windowConnectionCloses() {
+    // The connections of the work done away from the window close with the window's: they may be as stale.
+    m_listing->renewConnections();
+    m_storeWorker->renewConnection();
+    UniConnection1BeforeDisconnect();
 }
 
 void TfrmQuelmora::handle(const std::function<void()>& handler, PreviewErrorRoute previewErrors) {
@@ -181,6 +203,7 @@ bool TfrmQuelmora::connectedWithinPatience() {
         std::optional<ConnectAttempt::Outcome> outcome = m_connectAttempt.takeBy(m_answerBy);
         if (!outcome) {
             m_listing->noteConnecting();
+            m_searchAwaitsConnect = true;
             return false;
         }
         // An attempt made before sys.txt named another server is dropped, and the next one made.
@@ -210,6 +233,7 @@ void TfrmQuelmora::Edit1Change() {
     try {
         if (!connectedWithinPatience())
             return;
+        m_searchAwaitsConnect = false;
         // Escaping keeps the text inside its quoted pattern; a percent sign or an underscore stays a
         // wildcard. It needs the connection, so a server that cannot be reached fails here as it would in the
         // opening.
@@ -228,12 +252,13 @@ void TfrmQuelmora::Edit1Change() {
         lateEventRoute());
 }
 
-LateRoute TfrmQuelmora::lateEventRoute(PreviewErrorRoute previewErrors) {
-    return [this, previewErrors](const std::function<void()>& showing) {
-        m_events.deliverOrDefer([this, showing, previewErrors] {
-            startAnswering();
+LateRoute TfrmQuelmora::lateEventRoute(PreviewErrorRoute previewErrors, PreviewErrorRoute showingErrors) {
+    // The showing's errors take the route a late preview's would.
+    const LateRoute showingRoute = latePreviewRoute(showingErrors);
+    return [this, previewErrors, showingRoute](const std::function<void()>& showing) {
+        m_events.deliverOrDefer([this, showing, previewErrors, showingRoute] {
             const QScopedValueRollback routed(m_previewErrorRoute, previewErrors);
-            m_app.guarded(showing);
+            showingRoute(showing);
         });
     };
 }

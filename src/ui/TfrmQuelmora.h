@@ -157,7 +157,7 @@ protected:
 
 private:
     // Where the listing preview's errors go: where they would have gone from inside the event that asked for
-    // it, when it came later.
+    // it, when it came later. A late answer's showing routes its errors by it too (lateEventRoute).
     enum class PreviewErrorRoute {
         ErrorReport,
         ErrorReportUnlessNoPicture, // the picture queue's moves stand when the stored text shows no picture
@@ -168,6 +168,9 @@ private:
     void setUpPages();
     void setUpActions();
     void bindEvents();
+    // What the window does before UniConnection1 closes: UniConnection1BeforeDisconnect, and the connections
+    // of its other work are made anew.
+    void windowConnectionCloses();
     // Runs an event's handler through the error report, unless another handler is under way. The previews
     // that the handler asks for route their errors by `previewErrors`.
     void handle(const std::function<void()>& handler,
@@ -191,9 +194,10 @@ private:
     // The picture queue's move as an event of its own.
     void handleQueueMove(catalog::QueueDirection direction);
     void showSearch(WorkOutcome<ListRows>& outcome);
-    // A late answer of the search's worker, shown as an event of its own under the error report; the previews
-    // it asks for route their errors by `previewErrors`.
-    LateRoute lateEventRoute(PreviewErrorRoute previewErrors = PreviewErrorRoute::ErrorReport);
+    // A late answer of the search's worker, shown as an event of its own; what the showing raises takes
+    // `showingErrors`, and the previews it asks for route their errors by `previewErrors`.
+    LateRoute lateEventRoute(PreviewErrorRoute previewErrors = PreviewErrorRoute::ErrorReport,
+                             PreviewErrorRoute showingErrors = PreviewErrorRoute::ErrorReport);
     // Reads the open list again away from the window's thread, keeping its rows until the answer comes; then
     // the list is on the product that was current, and `afterwards` runs. What fails is raised as the
     // list's own refresh raises it, or later takes `late`.
@@ -269,6 +273,9 @@ private:
     std::chrono::steady_clock::time_point m_answerBy;
     PreviewErrorRoute m_previewErrorRoute = PreviewErrorRoute::ErrorReport;
     ConnectAttempt m_connectAttempt;
+    // Whether a connect went on alone past an event's patience since the last search was asked: the newest
+    // text is searched once it ends. A connect made within a command's patience searches nothing.
+    bool m_searchAwaitsConnect = false;
     // The statement of the newest search asked for.
     catalog::Statement m_searchAsked;
     // Last, so that their work stops first: nothing it hands back reaches a window being taken apart.

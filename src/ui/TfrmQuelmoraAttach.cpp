@@ -79,7 +79,9 @@ void TfrmQuelmora::pastePicture() {
 bool TfrmQuelmora::agreesToReplaceCurrentPicture() {
     const int codprod = std::stoi(qryLista.fieldByName("codprod").text());
     const std::optional<catalog::StoredPictureRow> stored =
-        readAwayFromWindow([&] { return catalog::readFirstPictureRow(UniConnection1, codprod); });
+        readAwayFromWindow(UniConnection1, [codprod](catalog::Connection& connection) {
+            return catalog::readFirstPictureRow(connection, codprod);
+        });
     if (!stored || !stored->text || stored->text->empty())
         return true;
     return m_app.dialogs().askYesNo(
@@ -100,9 +102,10 @@ void TfrmQuelmora::requireProductFree() {
 }
 
 QString TfrmQuelmora::productLabel(int codprod) {
-    const std::optional<catalog::Result> produto = readAwayFromWindow([&] {
-        return catalog::runStatement(UniConnection1, catalog::productDescriptions({codprod}).text());
-    });
+    const std::optional<catalog::Result> produto =
+        readAwayFromWindow(UniConnection1, [codprod](catalog::Connection& connection) {
+            return catalog::runStatement(connection, catalog::productDescriptions({codprod}).text());
+        });
     const QString descricao = produto && produto->rows.rowCount() > 0
                                   ? QString::fromUtf8(produto->rows.cell(0, 1).value_or(""))
                                   : QString();

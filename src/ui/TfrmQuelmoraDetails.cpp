@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "catalog/PictureStore.h"
 #include "catalog/ProductStatements.h"
+#include "catalog/Result.h"
 #include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
@@ -33,10 +34,14 @@ namespace {
 
 // Reads the product's rows of fotoproduto into `query`, discarding a pending change. The code is the integer
 // of the list's current row, written by the server as digits: nothing else can reach the statement.
-void readPictureRows(catalog::Query& query, const std::string& codprod) {
+// The rows come over `connection`, the query's own, away from the window's thread: a stored photo's text is
+// megabytes, long on a slow link. The query opens on them on the window's thread.
+void readPictureRows(catalog::Connection& connection, catalog::Query& query, const std::string& codprod) {
     query.close();
     query.setStatement(catalog::productPictureRows(codprod));
-    query.open();
+    query.open(readAwayFromWindow(connection, [&statement = query.statement()](catalog::Connection& held) {
+        return catalog::runStatement(held, statement);
+    }));
 }
 
 // Whether `query` stands, unchanged since it was read, on the rows of the product `codprod`.
@@ -116,7 +121,7 @@ void TfrmQuelmora::DBGrid1DblClick() {
         return;
     requireProductFree();
     requireConnection();
-    readPictureRows(qryImagePro, qryLista.fieldByName("codprod").text());
+    readPictureRows(UniConnection1, qryImagePro, qryLista.fieldByName("codprod").text());
     m_details->showStoredPicture(qryImagePro);
     PageControl1->setCurrentWidget(TabSheet1);
     img1->clear();
@@ -203,7 +208,7 @@ void TfrmQuelmora::Button1Click() {
     // there was none), and a failed attach may have left a change pending. Its rows are then read afresh.
     const std::string codprod = qryLista.fieldByName("codprod").text();
     if (!holdsPictureRowsOf(qryImagePro, codprod))
-        readPictureRows(qryImagePro, codprod);
+        readPictureRows(UniConnection1, qryImagePro, codprod);
     if (qryImagePro.recordCount() != 0)
         qryImagePro.edit();
     else
@@ -231,12 +236,14 @@ void TfrmQuelmora::Button2Click() {
         // The details page shows another product when the user opened one while the picture was on its way.
         if (holdsChangeOf(qryImagePro, CODPROD))
             showStoredPictureAfterFailure(CODPROD);
-        // The message says what happened. A server that went away fails the list's reading as well: that
-        // is said on the listing page, not in a second box.
+        // The message says what happened. A server that went away fails the list's reading as well, and its
+        // preview's: that is said on the listing page, not in a second box.
+        const QScopedValueRollback previewErrors(m_previewErrorRoute, PreviewErrorRoute::ConnectionNotice);
         const std::string current = qryLista.fieldByName("codprod").text();
         try {
-            qryLista.refresh();
-            qryLista.locate("CODPROD", current);
+            refreshList(
+                [this, current] { qryLista.locate("CODPROD", current); },
+                lateEventRoute(PreviewErrorRoute::ConnectionNotice, PreviewErrorRoute::ConnectionNotice));
         } catch (const std::exception& refreshError) {
             m_listing->noteConnectionFailure(refreshError);
         }
@@ -305,7 +312,7 @@ void TfrmQuelmora::withdrawAttachedPicture() {
 // the page shows no picture rather than one the database does not hold.
 void TfrmQuelmora::showStoredPictureAfterFailure(const std::string& codprod) {
     try {
-        readPictureRows(qryImagePro, codprod);
+        readPictureRows(UniConnection1, qryImagePro, codprod);
     } catch (const std::exception&) {
         img2->clear();
         return;

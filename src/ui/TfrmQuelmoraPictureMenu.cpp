@@ -41,8 +41,9 @@ void TfrmQuelmora::showPictureMenu(ImageControl& control, const QPoint& at) {
     m_menuPictureBytes.clear();
     const std::optional<int> codprod = &control == Image1 ? codeOf(qryLista) : codeOf(qryImagePro);
     if (codprod && connectedWithinPatience())
-        m_menuPicture =
-            readAwayFromWindow([&] { return catalog::readFirstPictureRow(UniConnection1, *codprod); });
+        m_menuPicture = readAwayFromWindow(UniConnection1, [&codprod](catalog::Connection& connection) {
+            return catalog::readFirstPictureRow(connection, *codprod);
+        });
     if (m_menuPicture && m_menuPicture->text)
         m_menuPictureBytes = images::DecodeBase64(*m_menuPicture->text);
     const bool hasPicture = !m_menuPictureBytes.empty();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/ClientThread.h"
+#include "catalog/Connection.h"
 
 #include <condition_variable>
 #include <functional>
@@ -36,16 +37,24 @@ private:
 // of the window's own that takes longer than a frame (decoding a photo, encoding its text).
 void runAwayFromWindow(const std::function<void()>& work);
 
-// What `read` gives: a short read on the window's connection (a row, a description), run as runAwayFromWindow
-// runs work, so that the window takes its events while the server answers. The connection is the thread's
-// alone meanwhile: the window's gate holds back every handler that would use it.
-template <typename Read> auto readAwayFromWindow(Read&& read) -> decltype(read()) {
-    std::optional<decltype(read())> value;
-    runAwayFromWindow([&] {
-        const catalog::ClientThread client;
-        value.emplace(read());
-    });
+// What `work` gives, run as runAwayFromWindow runs work.
+template <typename Work> auto valueAwayFromWindow(Work&& work) -> decltype(work()) {
+    std::optional<decltype(work())> value;
+    runAwayFromWindow([&] { value.emplace(work()); });
     return std::move(*value);
+}
+
+// What `read` gives on `connection`, the window's: a read of a row, a description or a product's pictures,
+// run as runAwayFromWindow runs work, so that the window takes its events while the server answers. The
+// connection is the thread's alone meanwhile: the window's gate holds back every handler that would use it,
+// and a late answer's close of it for a lost server waits for the read (Connection::holdForUse).
+template <typename Read>
+auto readAwayFromWindow(catalog::Connection& connection, Read&& read) -> decltype(read(connection)) {
+    return valueAwayFromWindow([&] {
+        const catalog::ClientThread client;
+        const auto held = connection.holdForUse();
+        return read(connection);
+    });
 }
 
 } // namespace quelmora::ui

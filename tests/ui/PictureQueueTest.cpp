@@ -117,7 +117,7 @@ private slots:
     }
 
     // With the server gone, F3 reports the error as every command does; once it is back, the queue goes on
-    // from the product shown.
+    // from the product shown, and stays on the product it opens.
     void theQueueResumesAfterTheServerIsBack() {
         const auto startAgain = qScopeGuard([this] { startServer(); });
         ui::TfrmQuelmora& window = openActiveWindow();
@@ -132,11 +132,15 @@ private slots:
         press(window, Qt::Key_F3);
         QCOMPARE(shownProduct(window), fixture::conditionerNoPicture);
         QCOMPARE(dialogs().messages.size(), 1u);
+        // The connect the move made is followed by no search that would take the list off the product.
+        QCoreApplication::processEvents();
+        QCOMPARE(shownProduct(window), fixture::conditionerNoPicture);
     }
 
     // Ctrl+F brings the search forward with its text selected; F3 opens a product, Ctrl+O attaches, and the
     // page stays on the product, with the count one lower, ready for the next F3.
     void anAttachByKeysAlone() {
+        const auto reloadFixture = fixtureReloadedAtEnd();
         QTemporaryDir files;
         const QString photo = files.filePath(QStringLiteral("foto.jpg"));
         QImage image(80, 60, QImage::Format_RGB32);

@@ -5,12 +5,17 @@
 #include "ProgramFolder.h"
 #include "SlowLink.h"
 #include "WindowTestMain.h"
+#include "catalog/ProductStatements.h"
+#include "images/Base64.h"
 #include "seed/Fixture.h"
+#include "seed/SamplePictures.h"
 #include "ui/ConnectionNotice.h"
+#include "ui/ImageControl.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 #include <chrono>
 #include <cstdlib>
@@ -206,6 +211,37 @@ private slots:
         QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
         QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::soapJpeg));
         QCOMPARE(dialogs().messages.size(), 1u);
+    }
+
+    // A product's stored photo is megabytes of text: the double-click reads it while the window takes its
+    // events (a timer ticks all along the read), then shows the photo on the details page.
+    void aDoubleClickReadsALargePictureWithoutFreezingTheWindow() {
+        const auto reloadFixture = fixtureReloadedAtEnd();
+        const QSize photoSize(2400, 1800);
+        m_admin.execute("UPDATE beleza.fotoproduto SET foto='" +
+                        m_admin.escape(images::EncodeBase64(seed::encodeJpeg(
+                            seed::drawPhoto(5, photoSize.width(), photoSize.height()), 95))) +
+                        "' WHERE codprod=" + std::to_string(seed::fixture::soapJpeg));
+        ui::TfrmQuelmora& window = openOnTheLink();
+        QVERIFY(settled(window));
+        const std::string pictureRows =
+            catalog::productPictureRows(std::to_string(seed::fixture::soapJpeg)).text();
+        // Ticks while the handler reads: the rows are asked for, not yet there.
+        int ticksWhileReading = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!window.qryImagePro.isOpen() && window.qryImagePro.statement() == pictureRows)
+                ++ticksWhileReading;
+        });
+        watch.start(15);
+        m_fw->doubleClickProduct(seed::fixture::soapJpeg);
+        watch.stop();
+
+        QVERIFY2(ticksWhileReading > 5, qPrintable(QString::number(ticksWhileReading)));
+        QCOMPARE(window.PageControl1->currentWidget(), window.TabSheet1);
+        QCOMPARE(window.DBText1->text(), QString::number(seed::fixture::soapJpeg));
+        QCOMPARE(window.img2->picture().size(), photoSize);
+        QVERIFY(dialogs().messages.empty());
     }
 
     // The replacement question's facts (the stored picture, the product's description) are read while the

@@ -3,13 +3,16 @@
 #include "SlowLink.h"
 #include "WindowTestMain.h"
 #include "images/Base64.h"
+#include "images/ImageText.h"
 #include "seed/Fixture.h"
 #include "seed/SamplePictures.h"
+#include "ui/ConnectionNotice.h"
 #include "ui/ImageControl.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -189,22 +192,59 @@ private slots:
                  fixture::soapJpeg);
     }
 
-    // The server goes away while the photo is on its way: one "Erro: " box, nothing stored, and the details
-    // page shows no picture the database does not hold.
+    // The server goes away while the photo is on its way: one "Erro: " box, nothing stored, the details
+    // page shows no picture the database does not hold, and the list, which cannot be read again, keeps its
+    // rows while the listing page says the server is lost.
     void theServerGoneDuringTheStoreIsReportedOnce() {
         const auto reload = fixtureReloadedAtEnd();
         test::FixtureWindow& fw = openWindowOverTheLink();
+        const int listed = fw.window.qryLista.recordCount();
         fw.doubleClickProduct(fixture::conditionerNoPicture);
         const QString photo = writeLargePhoto();
-        WritingWatch watch(fw.window, [] { stopServer(); });
-        fw.attach(photo);
-        startServer();
+        {
+            const auto startAgain = qScopeGuard([this] { startServer(); });
+            WritingWatch watch(fw.window, [] { stopServer(); });
+            fw.attach(photo);
+            QTRY_VERIFY(!fw.window.hasWorkUnderWay());
+
+            QVERIFY(fw.window.qryLista.isOpen());
+            QCOMPARE(fw.window.qryLista.recordCount(), listed);
+            const auto* notice = fw.window.Panel1->findChild<ui::ConnectionNotice*>();
+            QVERIFY(notice->isVisibleTo(fw.window.Panel1));
+            QVERIFY2(notice->fullText().startsWith(
+                         QStringLiteral("Sem conexão com %1: ").arg(QString::fromStdString(m_link->host()))),
+                     qPrintable(notice->fullText()));
+        }
 
         QCOMPARE(fw.dialogs.messages.size(), 1u);
         QVERIFY2(fw.dialogs.messages[0].text.startsWith(QStringLiteral("Erro: ")),
                  qPrintable(fw.dialogs.messages[0].text));
         QVERIFY(fw.window.img2->picture().isEmpty());
         QCOMPARE(pictureRowCount(fixture::conditionerNoPicture), 0);
+    }
+
+    // With "Reduzir fotos maiores que N pixels ao anexar" on, the photo is stored as the reduced JPEG, and
+    // the details page shows it.
+    void aReducedPhotoIsStoredOverTheLink() {
+        const auto reload = fixtureReloadedAtEnd();
+        test::FixtureWindow& fw = openWindowOverTheLink();
+        // The setting is the user's, kept between runs: it goes back to how the program ships it.
+        const auto settingBack = qScopeGuard([&] {
+            fw.window.spnLadoMaximo->setValue(1600);
+            fw.window.chkReduzirFotos->setChecked(false);
+        });
+        fw.window.spnLadoMaximo->setValue(800);
+        fw.window.chkReduzirFotos->setChecked(true);
+        fw.doubleClickProduct(fixture::conditionerNoPicture);
+        fw.attach(writeLargePhoto());
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        const std::string stored = m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codprod=" +
+                                                  std::to_string(fixture::conditionerNoPicture));
+        const images::Picture reduced = images::pictureFromBase64(stored, QSize(1, 1));
+        QVERIFY(reduced.kind() == images::PictureKind::Jpeg);
+        QCOMPARE(reduced.size().width(), 800);
+        QCOMPARE(fw.window.img2->picture().size(), reduced.size());
     }
 };
 
