@@ -2,7 +2,6 @@
 #include "app/Dialogs.h"
 #include "catalog/PictureStore.h"
 #include "catalog/ProductStatements.h"
-#include "catalog/Result.h"
 #include "images/AttachSettings.h"
 #include "images/Base64.h"
 #include "images/ImageText.h"
@@ -10,6 +9,7 @@
 #include "ui/AttachBarcodeCheck.h"
 #include "ui/DeferredTextEdit.h"
 #include "ui/ImageControl.h"
+#include "ui/PictureRows.h"
 #include "ui/PictureToAttach.h"
 #include "ui/ProductLabel.h"
 #include "ui/TfrmQuelmora.h"
@@ -31,18 +31,6 @@
 
 namespace quelmora::ui {
 namespace {
-
-// Reads the product's rows of fotoproduto into `query`, discarding a pending change. The code is the integer
-// of the list's current row, written by the server as digits: nothing else can reach the statement.
-// The rows come over `connection`, the query's own, away from the window's thread: a stored photo's text is
-// megabytes, long on a slow link. The query opens on them on the window's thread.
-void readPictureRows(catalog::Connection& connection, catalog::Query& query, const std::string& codprod) {
-    query.close();
-    query.setStatement(catalog::productPictureRows(codprod));
-    query.open(readAwayFromWindow(connection, [&statement = query.statement()](catalog::Connection& held) {
-        return catalog::runStatement(held, statement);
-    }));
-}
 
 // Whether `query` stands, unchanged since it was read, on the rows of the product `codprod`.
 bool holdsPictureRowsOf(const catalog::Query& query, const std::string& codprod) {

@@ -4,6 +4,7 @@
 #include "images/Base64.h"
 #include "ui/ImageControl.h"
 #include "ui/PictureExport.h"
+#include "ui/PictureRows.h"
 #include "ui/TfrmQuelmora.h"
 #include "ui/WorkDone.h"
 #include "ui/details/DetailsPage.h"
@@ -117,8 +118,7 @@ void TfrmQuelmora::showChangedPicture(int codprod) {
     const std::string code = std::to_string(codprod);
     refreshList([this, code] { qryLista.locate("CODPROD", code); }, lateEventRoute());
     if (qryImagePro.statement() == catalog::productPictureRows(code).text()) {
-        qryImagePro.close();
-        qryImagePro.open();
+        readPictureRows(UniConnection1, qryImagePro, code);
         // Text put back that is no picture shows as none, as after a double-click on it.
         m_details->showStoredPictureOrNone(qryImagePro);
     }

@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,11 +98,13 @@ class SlowStoreTest : public QObject, test::WindowTestCase {
         return m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codprod=" + std::to_string(codprod));
     }
 
-    test::FixtureWindow& openWindowOverTheLink() {
+    // `barcodeSearch`: the window's own, unless a test needs another.
+    test::FixtureWindow& openWindowOverTheLink(std::optional<barcode::BarcodeSearch> barcodeSearch = {}) {
         m_program.write(m_link->host() + "\r\n");
         test::WindowOptions options;
         options.serverFilePlaces = m_program.places();
         options.connection.port = m_link->port();
+        options.barcodeSearch = std::move(barcodeSearch);
         return openWindow(std::move(options));
     }
 
@@ -162,7 +165,10 @@ private slots:
     // user went to, showing its new picture.
     void anotherProductIsAttachedWhileAPhotoIsOnItsWay() {
         const auto reload = fixtureReloadedAtEnd();
-        test::FixtureWindow& fw = openWindowOverTheLink();
+        // The user goes on once the photo's barcodes allowed it: here at once, a reader that cannot start
+        // finding none, however busy the machine.
+        test::FixtureWindow& fw = openWindowOverTheLink(barcode::BarcodeSearch(
+            m_files.filePath(QStringLiteral("sem-leitor")), barcode::BarcodeSearch::defaultTimeLimit));
         fw.doubleClickProduct(fixture::conditionerNoPicture);
         const QString photo = writeLargePhoto();
         const std::vector<std::uint8_t> small = seed::encodeJpeg(seed::drawPhoto(3, 640, 480), 90);

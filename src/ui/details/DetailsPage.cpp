@@ -3,9 +3,11 @@
 #include "catalog/Query.h"
 #include "images/AttachSettings.h"
 #include "images/ImageError.h"
+#include "images/ImageText.h"
 #include "ui/FileDropTarget.h"
 #include "ui/ImageControl.h"
 #include "ui/PictureFacts.h"
+#include "ui/WorkDone.h"
 #include "ui_TfrmQuelmora.h"
 
 #include <QCheckBox>
@@ -105,11 +107,18 @@ void DetailsPage::bringForward() {
     m_form.PageControl1->setCurrentWidget(m_form.TabSheet1);
 }
 
+// A stored photo's text is megabytes, and its picture many more: both are decoded away from the window's
+// thread.
 void DetailsPage::showStoredPicture(catalog::Query& pictureRows) {
-    if (pictureRows.recordCount() <= 0)
+    if (pictureRows.recordCount() <= 0) {
         m_form.img2->clear();
-    else
-        LoadPictureFromBase64(pictureRows.fieldByName("foto").textView(), *m_form.img2);
+        return;
+    }
+    const std::string_view text = pictureRows.fieldByName("foto").textView();
+    const QSize shownAt = m_form.img2->size();
+    images::Picture picture;
+    runAwayFromWindow([&picture, text, shownAt] { picture = images::pictureFromBase64(text, shownAt); });
+    m_form.img2->setPicture(std::move(picture));
 }
 
 void DetailsPage::showStoredPictureOrNone(catalog::Query& pictureRows) {
