@@ -13,10 +13,6 @@
 namespace quelmora::barcode {
 namespace {
 
-// How far below the program the reader runs: reading a photo takes whole processors for a while, and the
-// window, and the server it waits for, come first.
-constexpr int readerNiceness = 10;
-
 // Waits until `socket` is ready for `events` or the deadline passes; true when ready.
 bool waitFor(int socket, short events, QDeadlineTimer deadline) {
     pollfd watched{socket, events, 0};
@@ -67,9 +63,6 @@ std::unique_ptr<ReaderProcess> ReaderProcess::start(const std::string& program,
         dup2(sockets[1], STDIN_FILENO);
         dup2(sockets[1], STDOUT_FILENO);
         dup2(nothing, STDERR_FILENO);
-        // Reading a photo takes whole processors for a while: the window and the server it waits for come
-        // first.
-        setpriority(PRIO_PROCESS, 0, readerNiceness);
         if (memoryLimit > 0) {
             const rlimit addressSpace{memoryLimit, memoryLimit};
             setrlimit(RLIMIT_AS, &addressSpace);

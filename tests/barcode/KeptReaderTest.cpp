@@ -4,10 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <cerrno>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace quelmora;
 using namespace quelmora::barcode;
@@ -27,7 +24,7 @@ protected:
         QFile script(path);
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\n"
-                     "echo \"started $(nice)\" >> '" +
+                     "echo started >> '" +
                      QFile::encodeName(startsFile()) +
                      "'\n"
                      "while read -r word bytes; do\n"
@@ -48,11 +45,6 @@ protected:
     int starts() const {
         QFile file(startsFile());
         return file.open(QIODevice::ReadOnly) ? static_cast<int>(file.readAll().count('\n')) : 0;
-    }
-    // The niceness the first reader started with, as it said.
-    int firstReaderNiceness() const {
-        QFile file(startsFile());
-        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().split(' ').value(1).toInt() : -1;
     }
 
 private:
@@ -82,16 +74,6 @@ struct FailureCase {
 
 // A reader that fails on one picture gives that picture the note that says why; the pictures after it are
 // read by a new reader.
-// A reader takes whole processors for a photo: it runs below the program, so that the window stays quick.
-TEST_F(KeptReader, RunsBelowTheProgramsPriority) {
-    const BarcodeSearch search = searchWith("");
-    ASSERT_EQ(search.search(pictureOf(10)).barcodes.size(), 1u);
-    errno = 0;
-    const int own = getpriority(PRIO_PROCESS, 0);
-    ASSERT_EQ(errno, 0);
-    EXPECT_EQ(firstReaderNiceness(), std::min(own + 10, 19));
-}
-
 TEST_F(KeptReader, APictureThatEndsItsReaderIsThatPicturesFailureAlone) {
     const FailureCase cases[] = {
         {"aborts", "13) kill -ABRT $$ ;;", notes::readerCrashed()},
