@@ -2,6 +2,7 @@
 
 #include "catalog/RowSet.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ struct PictureChange {
     std::int64_t codigo = 0;
     std::optional<std::string> previousText;
     std::vector<RowValues> rowsLeft;
+    // When the change was made: this record of it is made as the change is.
+    std::chrono::steady_clock::time_point madeAt = std::chrono::steady_clock::now();
 };
 
 // Removes the picture row `codigo` of the product `codprod`, with the text it holds at that moment. Throws

@@ -104,9 +104,15 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (current.isValid() && current.row() != previous.row() && m_model &&
-        current.row() != m_model->currentRow())
-        emit rowMoved(current.row());
+    if (!current.isValid() || current.row() == previous.row() || !m_model ||
+        current.row() == m_model->currentRow())
+        return;
+    emit rowMoved(current.row());
+    // A move the window did not take (it was busy with another command) is not shown either: once the click
+    // or key is done, the grid goes back to the data's row.
+    if (m_model->currentRow() != current.row())
+        QMetaObject::invokeMethod(
+            this, [this] { showCurrentRow(m_model->currentRow()); }, Qt::QueuedConnection);
 }
 
 void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -246,6 +246,7 @@ private:
     void storeUnlessBarcodesObject(images::Picture picture, AttachBarcodeCheck& barcodes);
     // The product named with its description as stored.
     QString productLabel(int codprod);
+    // Makes `change` the one "Desfazer" undoes, unless the one it holds was made later.
     void keepForUndo(catalog::PictureChange change);
     // After a change of the product's picture: the list is read again and returns to the product, the details
     // page shows the picture as stored when it is the product's, and the count follows.

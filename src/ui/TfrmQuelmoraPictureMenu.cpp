@@ -84,6 +84,10 @@ void TfrmQuelmora::removePicture() {
 }
 
 void TfrmQuelmora::keepForUndo(catalog::PictureChange change) {
+    // Of two stores awaited one inside the other, the outer one may have ended first: Ctrl+Z undoes the
+    // newest change.
+    if (m_lastPictureChange && m_lastPictureChange->madeAt > change.madeAt)
+        return;
     actDesfazer->setText(QStringLiteral("Desfazer %1 da imagem do produto %2")
                              .arg(changeName(change.kind))
                              .arg(change.codprod));

@@ -198,6 +198,39 @@ private slots:
                  fixture::soapJpeg);
     }
 
+    // A photo attached to another product while a smaller one replaces a picture is stored after it: Ctrl+Z
+    // undoes that newest change, although the first attach's wait ends last.
+    void ctrlZUndoesTheStoreThatEndedLast() {
+        const auto reload = fixtureReloadedAtEnd();
+        test::FixtureWindow& fw = openWindowOverTheLink(barcode::BarcodeSearch(
+            m_files.filePath(QStringLiteral("sem-leitor")), barcode::BarcodeSearch::defaultTimeLimit));
+        const std::string soapBefore = storedText(fixture::soapJpeg);
+        fw.doubleClickProduct(fixture::lipstickBmp);
+        const std::vector<std::uint8_t> medium = seed::encodeJpeg(seed::drawPhoto(5, 3000, 2250), 95);
+        const QString mediumPhoto = writePhoto(QStringLiteral("foto-media.jpg"), medium);
+        const QString photo = writeLargePhoto();
+        WritingWatch watch(
+            fw.window,
+            [&] {
+                fw.doubleClickProduct(fixture::soapJpeg);
+                fw.attach(photo);
+            },
+            20);
+        fw.attach(mediumPhoto);
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(storedText(fixture::soapJpeg), images::EncodeBase64(largePhoto()));
+        QCOMPARE(fw.window.actDesfazer->text(),
+                 QStringLiteral("Desfazer troca da imagem do produto %1").arg(fixture::soapJpeg));
+        QTRY_VERIFY(!fw.window.hasWorkUnderWay());
+        QTest::keyClick(fw.window.btnBuscarImagem, Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!fw.window.hasWorkUnderWay());
+
+        QVERIFY2(fw.dialogs.messages.empty(), qPrintable(fw.messageTexts().join('\n')));
+        QCOMPARE(storedText(fixture::soapJpeg), soapBefore);
+        QCOMPARE(storedText(fixture::lipstickBmp), images::EncodeBase64(medium));
+    }
+
     // The server goes away while the photo is on its way: one "Erro: " box, nothing stored, the details
     // page shows no picture the database does not hold, and the list, which cannot be read again, keeps its
     // rows while the listing page says the server is lost.

@@ -387,6 +387,21 @@ private slots:
         QCOMPARE(window.qryLista.currentRow(), 4);
     }
 
+    // A row chosen while the window is busy with another command is not taken: the grid goes back to the
+    // product that the window shows, so that what is highlighted is what a double-click opens.
+    void aRowChosenWhileTheWindowIsBusyIsNotShownAsCurrent() {
+        test::FixtureWindow& fixtureWindow = openWindow();
+        ui::TfrmQuelmora& window = fixtureWindow.window;
+        ui::DataGrid* grid = window.DBGrid1;
+        dialogs().whileChoosing = [grid] { grid->setCurrentIndex(grid->model()->index(3, 3)); };
+        fixtureWindow.attach(QString());
+        QCOMPARE(window.qryLista.currentRow(), 0);
+        QTRY_COMPARE(grid->currentIndex().row(), 0);
+        QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+        QVERIFY(!grid->selectionModel()->isRowSelected(3, {}));
+        QCOMPARE(window.DBText1->text(), QString::number(fixture::micellarWater));
+    }
+
     void theListOffersNoDeletingOrEditing() {
         ui::TfrmQuelmora& window = openWindow().window;
         const int productsBefore = productRows();
