@@ -162,6 +162,29 @@ private slots:
         QVERIFY(dialogs().messages.empty());
     }
 
+    // A product shown again shows its picture as stored now: the same one when nobody changed it, and the
+    // new one when another program replaced it meanwhile.
+    void aProductShownAgainShowsItsPictureAsStoredNow() {
+        const auto reload = fixtureReloadedAtEnd();
+        showWindow();
+        clickProduct(fixture::soapJpeg);
+        clickProduct(fixture::lipstickBmp);
+        m_log.clear();
+        clickProduct(fixture::soapJpeg);
+        QCOMPARE(lastPreview(), previewStatement(QString::number(fixture::soapJpeg)));
+        QVERIFY(shows(fixture::soapColour));
+
+        clickProduct(fixture::lipstickBmp);
+        const std::string red =
+            m_admin.scalar("SELECT foto FROM beleza.fotoproduto WHERE codprod=" +
+                           std::to_string(fixture::shampooTwoPictures) + " ORDER BY codigo LIMIT 1");
+        m_admin.execute("UPDATE beleza.fotoproduto SET foto='" + m_admin.escape(red) +
+                        "' WHERE codprod=" + std::to_string(fixture::soapJpeg));
+        clickProduct(fixture::soapJpeg);
+        QVERIFY(shows(fixture::shampooFirstColour));
+        QVERIFY(dialogs().messages.empty());
+    }
+
     // The search's opening runs the preview of its first row, its closing runs none.
     void eachSearchPreviewsItsFirstRowOnce() {
         ui::TfrmQuelmora& window = showWindow();

@@ -112,9 +112,9 @@ void ListingPage::showPictureOf(catalog::Statement pictureRows,
                                 std::chrono::steady_clock::time_point answerBy, LateRoute lateErrors) {
     const bool shownNow = m_previews.ask(
         m_windowConnection.settings(),
-        [pictureRows = std::move(pictureRows), display = m_form.Image1->size(),
-         staging = m_staged.text()](catalog::Connection& connection) {
-            return readPreviewPicture(connection, pictureRows, display, staging);
+        [pictureRows = std::move(pictureRows), display = m_form.Image1->size(), staging = m_staged.text(),
+         recent = m_recentPreviews](catalog::Connection& connection) {
+            return readPreviewPicture(connection, pictureRows, display, staging, *recent);
         },
         answerBy,
         [this](WorkOutcome<PreviewPicture>& outcome) {

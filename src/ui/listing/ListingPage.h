@@ -4,6 +4,7 @@
 #include "catalog/Statement.h"
 #include "ui/NewestWork.h"
 #include "ui/listing/PreviewPicture.h"
+#include "ui/listing/RecentPreviews.h"
 
 #include <QObject>
 #include <QStringList>
@@ -101,6 +102,8 @@ private:
     QLabel* m_picturesCount = nullptr;
     QPushButton* m_importButton = nullptr;
     ListReading m_searches;
+    // Shared with the preview's work, which may run on after the page is gone.
+    std::shared_ptr<RecentPreviews> m_recentPreviews = std::make_shared<RecentPreviews>();
     NewestWork<PreviewPicture> m_previews;
     NewestWork<QString> m_picturesCounts;
 };

@@ -15,6 +15,7 @@ class Connection;
 namespace quelmora::ui {
 
 class ImageControl;
+class RecentPreviews;
 class StagedPicture;
 
 // The stored picture of the list's current product, read and decoded for the listing preview away from the
@@ -31,9 +32,10 @@ struct PreviewPicture {
 
 // Runs the preview's statement for the product's picture rows (`pictureRows`) on `connection`, as the query
 // "qryImage", and decodes and draws the first row's picture for a display of `display` pixels, unless its
-// text is `stagingText`. Raises what the statement or the decoding raises.
+// text is `stagingText` or one of the `recent` previews. Raises what the statement or the decoding raises.
 PreviewPicture readPreviewPicture(catalog::Connection& connection, const catalog::Statement& pictureRows,
-                                  QSize display, std::shared_ptr<const std::string> stagingText);
+                                  QSize display, std::shared_ptr<const std::string> stagingText,
+                                  RecentPreviews& recent);
 
 // Shows the picture in `target`, the staged picture's decode where it serves.
 void showPreviewPicture(const PreviewPicture& picture, ImageControl& target, const StagedPicture& staged);
