@@ -13,10 +13,10 @@
 
 namespace quelmora::ui {
 
-// The listing preview's last few pictures as decoded, by their stored text and the display they were drawn
-// for: a product shown again soon after (a letter typed and taken back, a row left and come back to) shows
-// without its picture being decoded again. Texts longer than a mebibyte are not kept, so that the copies held
-// stay small. The preview's threads share it.
+// The listing preview's last few pictures shown, as decoded, by their stored text and the display they were
+// drawn for: a product shown again soon after (a letter typed and taken back, a row left and come back to)
+// shows without its picture being decoded again. Texts longer than a mebibyte are not kept, so that the
+// copies held stay small. The preview's threads share it.
 class RecentPreviews {
 public:
     struct Decoded {
@@ -24,7 +24,8 @@ public:
         QImage drawing;
     };
 
-    std::optional<Decoded> find(std::string_view text, QSize display) const;
+    // The picture kept for `text` on `display`, which becomes the newest; nothing when none is.
+    std::optional<Decoded> find(std::string_view text, QSize display);
     // Keeps `decoded` as the newest, letting the oldest go once there are more than a few.
     void keep(std::string_view text, QSize display, const Decoded& decoded);
 
@@ -38,7 +39,7 @@ private:
         Decoded decoded;
     };
 
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::deque<Entry> m_newestFirst;
 };
 
